@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/KeyboardLayout.h"
+
+namespace kivrel {
+
+/// Names keys for the user: the name of a virtual key code is what the key types
+/// without modifiers under the current layout, upper-cased, except for the keys of
+/// the special-key table, which get a glyph or a name.
+class KeyCodeTranslator {
+public:
+    /// Looks a name up in the running program's translations; an empty answer means
+    /// there is none, and the English name is used.
+    using Localizer = std::function<std::string(const std::string&)>;
+
+    struct SpecialKey {
+        char16_t character;
+        std::string_view name;
+        char16_t glyph;  // 0 for none
+    };
+    /// Searched in order; the first row whose character matches wins.
+    static const std::array<SpecialKey, 24> kSpecialKeys;
+
+    explicit KeyCodeTranslator(KeyboardLayout& layout, Localizer localize = {});
+
+    /// The display name of a key. The modifier flags are accepted and ignored: a key is
+    /// always named by what it types without modifiers. Never fails: a key the layout
+    /// does not translate is named "".
+    std::string stringForKeyCode(std::uint16_t keyCode, std::uint32_t modifierFlags) const;
+
+    /// UTF-8 text of one UTF-16 code unit ("" for a lone surrogate).
+    static std::string utf8(char16_t unit);
+    /// Upper case of one UTF-16 code unit (Unicode simple case mapping).
+    static char16_t upperCase(char16_t unit);
+
+private:
+    KeyboardLayout& layout_;
+    Localizer localize_;
+};
+
+}  // namespace kivrel

@@ -1,0 +1,288 @@
+#include "platform/linux/FilePreferences.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "platform/linux/FileLock.h"
+#include "platform/linux/PlistNode.h"
+
+namespace kivrel {
+
+namespace {
+
+const char kSuffix[] = ".plist";
+
+std::string errnoText() { return std::strerror(errno); }
+
+/// Creates a folder and its missing parents, each private to the user.
+bool makeFolders(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash)))
+        return false;
+    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.clear();
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+}  // namespace
+
+bool FilePreferences::Stamp::operator==(const Stamp& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+}
+
+FilePreferences::FilePreferences(std::string folder, Reporter report)
+    : folder_(folder.empty() ? defaultFolder() : std::move(folder)), report_(std::move(report)) {
+    if (!report_) report_ = [](const std::string& text) { std::cerr << "kivrel: " << text << "\n"; };
+}
+
+std::string FilePreferences::defaultFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/kivrel";
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : ".") + "/.config/kivrel";
+}
+
+bool FilePreferences::isValidDomainName(const std::string& domain) {
+    if (domain.empty() || domain.size() > 200 || domain.front() == '.') return false;
+    return std::all_of(domain.begin(), domain.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-';
+    });
+}
+
+std::string FilePreferences::pathForDomain(const std::string& domain) const {
+    return folder_ + "/" + domain + kSuffix;
+}
+
+FilePreferences::Stamp FilePreferences::stampOf(const std::string& path) const {
+    struct stat st;
+    Stamp s;
+    if (::stat(path.c_str(), &st) != 0) return s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modified = st.st_mtim;
+    s.changed = st.st_ctim;
+    return s;
+}
+
+FilePreferences::Domain& FilePreferences::domain(const std::string& name) {
+    Domain& d = domains_[name];
+    if (!d.cache.loaded()) refresh(name, d);
+    return d;
+}
+
+Status FilePreferences::readStored(const std::string& name, bool mayMoveAside,
+                                   Value::Dictionary& out, bool& unparsable) {
+    out.clear();
+    unparsable = false;
+    std::string path = pathForDomain(name);
+    std::string xml;
+    if (!readWholeFile(path, xml)) {
+        if (errno == ENOENT) return Status::success();
+        return Status::failure("cannot read " + path + ": " + errnoText());
+    }
+    std::optional<Value> value = PlistNode::fromXml(xml).toValue();
+    if (value && value->asDictionary()) {
+        out = *value->asDictionary();
+        return Status::success();
+    }
+    unparsable = true;
+    if (!mayMoveAside) return Status::success();
+    return moveAside(path);
+}
+
+Status FilePreferences::moveAside(const std::string& path) {
+    std::string aside = path + ".unreadable-" + timestamp();
+    for (int n = 2; ::access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".unreadable-" + timestamp() + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0)
+        return Status::failure("cannot move the unreadable settings file " + path +
+                               " aside: " + errnoText());
+    report_("the settings file " + path + " could not be read; it was kept as " + aside +
+            " and the settings start empty");
+    return Status::success();
+}
+
+Status FilePreferences::refresh(const std::string& name, Domain& d) {
+    if (!isValidDomainName(name)) {
+        d.cache.reset({});
+        return Status::failure("invalid domain name \"" + name + "\"");
+    }
+    Stamp now = stampOf(pathForDomain(name));
+    if (d.cache.loaded() && now == d.stamp) return Status::success();
+
+    Value::Dictionary stored;
+    bool unparsable = false;
+    Status read = readStored(name, false, stored, unparsable);
+    if (unparsable) {
+        // Only a lock holder may move a file aside: another process may be replacing it.
+        FileLock lock(folder_ + "/." + name + ".lock");
+        if (!lock.status()) return lock.status();
+        read = readStored(name, true, stored, unparsable);
+        now = stampOf(pathForDomain(name));
+    }
+    if (!read) return read;
+    d.cache.rebase(std::move(stored));
+    d.stamp = now;
+    return Status::success();
+}
+
+Status FilePreferences::ensureFolder() const {
+    if (makeFolders(folder_)) return Status::success();
+    return Status::failure("cannot create the settings folder " + folder_ + ": " + errnoText());
+}
+
+Status FilePreferences::writeAtomically(const std::string& name, const Value::Dictionary& values) {
+    std::string path = pathForDomain(name);
+    std::string xml = PlistNode::fromValue(Value::dictionary(values)).toXml();
+    std::string temp = folder_ + "/." + name + ".plist.XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return Status::failure("cannot create a file in " + folder_ + ": " + errnoText());
+    bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, xml) && ::fsync(fd) == 0;
+    std::string error = ok ? std::string() : errnoText();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errnoText();
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errnoText();
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return Status::failure("cannot write " + path + ": " + error);
+    }
+    int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return Status::success();
+}
+
+Status FilePreferences::commit(const std::string& name, Domain& d) {
+    if (Status folder = ensureFolder(); !folder) return folder;
+    FileLock lock(folder_ + "/." + name + ".lock");
+    if (!lock.status()) return lock.status();
+
+    Value::Dictionary stored;
+    bool unparsable = false;
+    if (Status read = readStored(name, true, stored, unparsable); !read) return read;
+    Value::Dictionary merged = d.cache.mergedOver(stored);
+    // Unsaved changes stay pending when the write fails, so nothing is lost.
+    if (Status written = writeAtomically(name, merged); !written) return written;
+    d.cache.reset(std::move(merged));
+    d.stamp = stampOf(pathForDomain(name));
+    return Status::success();
+}
+
+Status FilePreferences::synchronize(const std::string& name) {
+    Domain& d = domains_[name];
+    if (!isValidDomainName(name)) return Status::failure("invalid domain name \"" + name + "\"");
+    if (!d.cache.loaded() || !d.cache.hasChanges()) return refresh(name, d);
+    return commit(name, d);
+}
+
+std::optional<Value> FilePreferences::copyValue(const std::string& key, const std::string& name) {
+    return domain(name).cache.value(key);
+}
+
+void FilePreferences::setValue(const std::string& key, const std::optional<Value>& value,
+                               const std::string& name) {
+    domain(name).cache.set(key, value);
+}
+
+Value::Dictionary FilePreferences::copyDomain(const std::string& name) {
+    return domain(name).cache.values();
+}
+
+void FilePreferences::setDomain(const std::string& name, const Value::Dictionary& values) {
+    domain(name).cache.replaceAll(values);
+}
+
+std::vector<std::string> FilePreferences::domainNames() const {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder_.c_str());
+    if (!dir) return names;
+    const size_t suffix = sizeof kSuffix - 1;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string file = entry->d_name;
+        if (file.size() <= suffix || file.compare(file.size() - suffix, suffix, kSuffix) != 0)
+            continue;
+        std::string name = file.substr(0, file.size() - suffix);
+        if (isValidDomainName(name)) names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool FilePreferences::domainExists(const std::string& name) const {
+    return isValidDomainName(name) && stampOf(pathForDomain(name)).exists;
+}
+
+Status FilePreferences::removeDomain(const std::string& name) {
+    if (!isValidDomainName(name)) return Status::failure("invalid domain name \"" + name + "\"");
+    domains_.erase(name);
+    if (!stampOf(pathForDomain(name)).exists) return Status::success();
+    FileLock lock(folder_ + "/." + name + ".lock");
+    if (!lock.status()) return lock.status();
+    std::string path = pathForDomain(name);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return Status::failure("cannot delete " + path + ": " + errnoText());
+    return Status::success();
+}
+
+}  // namespace kivrel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/KeyboardLayout.h"
+
+struct xkb_context;
+struct xkb_keymap;
+
+namespace kivrel {
+
+/// Key names under an xkbcommon keymap. The keymap is compiled from layout names
+/// without a display (tests use "us", "de", "fr"), or handed over by the X platform
+/// from the live keyboard, and replaced whenever the layout changes.
+class XkbKeyboardLayout : public KeyboardLayout {
+public:
+    /// Compiles a keymap from RMLVO names; nothing when xkbcommon cannot compile it.
+    static std::unique_ptr<XkbKeyboardLayout> fromNames(const std::string& layout,
+                                                        const std::string& variant = {},
+                                                        const std::string& model = "pc105",
+                                                        const std::string& options = {});
+
+    /// Takes a reference to the keymap.
+    explicit XkbKeyboardLayout(xkb_keymap* keymap);
+    ~XkbKeyboardLayout() override;
+    XkbKeyboardLayout(const XkbKeyboardLayout&) = delete;
+    XkbKeyboardLayout& operator=(const XkbKeyboardLayout&) = delete;
+
+    /// Follows a change of keymap (takes a reference) or of the layout group in use.
+    void setKeymap(xkb_keymap* keymap);
+    void setLayoutIndex(unsigned layoutIndex) { layoutIndex_ = layoutIndex; }
+
+    std::optional<char16_t> characterForKeyCode(std::uint16_t keyCode) override;
+
+private:
+    xkb_keymap* keymap_ = nullptr;
+    unsigned layoutIndex_ = 0;
+};
+
+}  // namespace kivrel
