@@ -95,4 +95,8 @@ std::string ValueFormatter::format(const Value& value, int indent) {
     return {};
 }
 
+std::ostream& operator<<(std::ostream& out, const Value& value) {
+    return out << ValueFormatter::format(value);
+}
+
 }  // namespace kivrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "core/Value.h"
@@ -23,5 +24,8 @@ public:
     /// "YYYY-MM-DD HH:MM:SS +0000" in UTC.
     static std::string formatDate(Value::Date date);
 };
+
+/// Writes the value as `ValueFormatter::format` does (test failures print values so).
+std::ostream& operator<<(std::ostream& out, const Value& value);
 
 }  // namespace kivrel

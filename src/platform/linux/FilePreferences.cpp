@@ -173,7 +173,11 @@ Status FilePreferences::refresh(const std::string& name, Domain& d) {
         read = readStored(name, true, stored, unparsable);
         now = stampOf(pathForDomain(name));
     }
-    if (!read) return read;
+    if (!read) {
+        // Nothing was read: answer from what is known and try again next time.
+        if (!d.cache.loaded()) d.cache.rebase({});
+        return read;
+    }
     d.cache.rebase(std::move(stored));
     d.stamp = now;
     return Status::success();
@@ -229,10 +233,10 @@ Status FilePreferences::commit(const std::string& name, Domain& d) {
 }
 
 Status FilePreferences::synchronize(const std::string& name) {
-    Domain& d = domains_[name];
     if (!isValidDomainName(name)) return Status::failure("invalid domain name \"" + name + "\"");
-    if (!d.cache.loaded() || !d.cache.hasChanges()) return refresh(name, d);
-    return commit(name, d);
+    Domain& d = domains_[name];
+    if (d.cache.hasChanges()) return commit(name, d);
+    return refresh(name, d);
 }
 
 std::optional<Value> FilePreferences::copyValue(const std::string& key, const std::string& name) {
