@@ -87,7 +87,7 @@ int NavigateTool::run(const std::vector<std::string>& args) {
             return fail("unknown move \"" + a + "\" (expected up, right, down, left or under)");
         }
     }
-    if (path.empty()) return fail("a desktop file is missing\n" + std::string(kUsageText));
+    if (path.empty()) return fail("a desktop file is missing (see --help)");
 
     SimDesktop desktop;
     MemoryPreferences settings;
