@@ -34,6 +34,16 @@ Rect fromTopLeftOrigin(const Rect& bounds, float mainScreenHeight) {
     return {bounds.x, mainScreenHeight - bounds.y - bounds.height, bounds.width, bounds.height};
 }
 
+bool containsRect(const Rect& outer, const Rect& inner) {
+    if (inner.isEmpty() || outer.isEmpty()) return false;
+    return inner.left() >= outer.left() && inner.right() <= outer.right() &&
+           inner.bottom() >= outer.bottom() && inner.top() <= outer.top();
+}
+
+Rect insetRect(const Rect& r, float dx, float dy) {
+    return {r.x + dx, r.y + dy, r.width - 2 * dx, r.height - 2 * dy};
+}
+
 std::ostream& operator<<(std::ostream& out, const Rect& r) {
     return out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
 }

@@ -27,6 +27,18 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+/// A point and a size in points.
+struct Point {
+    float x = 0;
+    float y = 0;
+    bool operator==(const Point&) const = default;
+};
+struct Size {
+    float width = 0;
+    float height = 0;
+    bool operator==(const Size&) const = default;
+};
+
 /// The zero rectangle (0, 0, 0, 0).
 inline constexpr Rect kZeroRect{};
 
@@ -40,6 +52,11 @@ Rect unionRect(const Rect& a, const Rect& b);
 
 /// Converts bounds from the system's top-left-origin space into Kivrel's screen space.
 Rect fromTopLeftOrigin(const Rect& bounds, float mainScreenHeight);
+
+/// Whether `inner` has area and lies wholly inside `outer`.
+bool containsRect(const Rect& outer, const Rect& inner);
+/// The rectangle grown by dx on the left and right and by dy at the bottom and top.
+Rect insetRect(const Rect& r, float dx, float dy);
 
 std::ostream& operator<<(std::ostream& out, const Rect& r);
 

@@ -16,11 +16,25 @@ void DomainCache::set(const std::string& key, const std::optional<Value>& value)
         values_.erase(key);
 }
 
-void DomainCache::replaceAll(const Value::Dictionary& values) {
-    for (const auto& [key, old] : values_)
-        if (!values.count(key)) changes_[key] = std::nullopt;
-    for (const auto& [key, value] : values) changes_[key] = value;
+bool DomainCache::replaceAll(const Value::Dictionary& values) {
+    // Only keys whose values differ become changes: writing back what was read changes
+    // nothing, costs no write and cannot undo another process's write of that key.
+    bool changed = false;
+    for (const auto& [key, old] : values_) {
+        if (!values.count(key)) {
+            changes_[key] = std::nullopt;
+            changed = true;
+        }
+    }
+    for (const auto& [key, value] : values) {
+        auto it = values_.find(key);
+        if (it == values_.end() || !(it->second == value)) {
+            changes_[key] = value;
+            changed = true;
+        }
+    }
     values_ = values;
+    return changed;
 }
 
 Value::Dictionary DomainCache::mergedOver(const Value::Dictionary& stored) const {

@@ -24,8 +24,9 @@ public:
     /// Records a change (nothing = removal) and applies it to the cached values.
     void set(const std::string& key, const std::optional<Value>& value);
 
-    /// Replaces every value: each key of the old and the new dictionary becomes a change.
-    void replaceAll(const Value::Dictionary& values);
+    /// Replaces every value; keys added, removed or given another value become changes.
+    /// Answers whether anything changed.
+    bool replaceAll(const Value::Dictionary& values);
 
     /// What storage should hold: the stored values with this process's changes on top.
     Value::Dictionary mergedOver(const Value::Dictionary& stored) const;

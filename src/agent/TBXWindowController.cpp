@@ -1,0 +1,346 @@
+// The controller's life, its settings and the selection's state machine.
+#include "agent/TBXWindowController.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/ColorArchive.h"
+#include "core/CommandTable.h"
+#include "core/Constants.h"
+#include "core/KeyCodeTranslator.h"
+#include "core/ModifierMask.h"
+#include "core/ValueConversions.h"
+
+namespace kivrel {
+
+namespace {
+
+constexpr char kActivateSelector[] = "activateOverlay";
+constexpr std::uint32_t kModifierFlagsMask = 0x1F0000;  // caps lock, shift, control, option, command
+
+// The window of the preference pane in its settings host.
+constexpr char kPrefsHostName[] = "System Preferences";
+constexpr char kPaneWindowTitle[] = "Kivrel";
+
+constexpr char kReminderTitle[] = "Kivrel to Mission Control.";
+constexpr char kReminderFormat[] =
+    "Don't forget Kivrel makes it easy to switch between the open windows on your desktop.\n\n"
+    "Your current settings are:\n\n\t%@\tActivate Kivrel.\n\n\t%@\tMove up.\n\t%@\tMove down."
+    "\n\t%@\tMove left.\n\t%@\tMove right.\n\t%@\tSwitch to window below selection.\n";
+
+/// Fills the "%@" places of a format in order.
+std::string fillFormat(const std::string& format, const std::vector<std::string>& values) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format.compare(i, 2, "%@") == 0 && next < values.size()) {
+            out += values[next++];
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+/// The path with its last `n` components removed.
+std::string removeLastComponents(std::string path, int n) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    for (int i = 0; i < n; ++i) {
+        auto slash = path.find_last_of('/');
+        if (slash == std::string::npos) return {};
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+    return path;
+}
+
+}  // namespace
+
+TBXWindowController::TBXWindowController(const AgentServices& services, TBXWindowArray& windows,
+                                         TBXKeyHandler& keyHandler, NotificationCenter& center)
+    : services_(services),
+      windows_(windows),
+      keyHandler_(keyHandler),
+      center_(center),
+      keyCodes_(std::make_shared<std::vector<std::int32_t>>()),
+      myOverlay_(std::make_shared<TBXOverlayView>()),
+      window_(services.display, myOverlay_),
+      theme_(services.appearance.selectedTextBackgroundColor()) {
+    pathToPrefPane_ = removeLastComponents(services_.bundles.mainBundlePath(), 3);
+    infoDictionary_ = services_.bundles.infoDictionary(pathToPrefPane_);
+    for (const CommandEntry& entry : kCommandTable) {
+        keyCodePrefNames_.emplace_back(entry.settingsKey);
+        defaultKeyCodes_.push_back(entry.defaultKeyCode);
+    }
+    *keyCodes_ = defaultKeyCodes_;
+    windows_.setAllowedWindowTypes(kWindowListOptions);
+
+    window_.setLevel(TBXTransparentWindow::kFloatingWindowLevel + 1);
+    myOverlay_->setFrameColor(overlayColor_ = services_.appearance.selectedTextBackgroundColor());
+
+    observers_.push_back(center_.addObserver(kModifiersChangedNotification,
+                                             [this](const Notification& n) { processModifiers(n); }));
+    observers_.push_back(center_.addObserver(kKeyPressedNotification,
+                                             [this](const Notification& n) { processKeyPress(n); }));
+    observers_.push_back(center_.addObserver(kKeyReleasedNotification,
+                                             [this](const Notification& n) { processKeyRelease(n); }));
+    distributedObservers_.push_back(services_.distributed.addObserver(
+        TBXKVPrefsChanged, std::nullopt, [this](const DistributedNotification&) { updatePreferences(); }));
+}
+
+TBXWindowController::~TBXWindowController() {
+    services_.runLoop.cancelPreviousPerformRequests(this, kActivateSelector);
+    services_.runLoop.cancelPreviousPerformRequests(this, "checkForWindowResizes");
+    for (auto token : observers_) center_.removeObserver(token);
+    for (auto token : distributedObservers_) services_.distributed.removeObserver(token);
+    if (paneLaunchObserver_) services_.distributed.removeObserver(*paneLaunchObserver_);
+}
+
+void TBXWindowController::awakeFromNib() {
+    if (awake_) return;
+    awake_ = true;
+    windows_.getWindows();
+    updatePreferences();
+    keyHandler_.setDownKeys(keyCodes_);
+    keyHandler_.observeChangesFor(kFlagsChanged);
+    keyHandler_.setNotificationDelay(kInactivityThreshold);
+    observers_.push_back(
+        center_.addObserver(kInactiveNotification, [this](const Notification&) { inactive(); }));
+}
+
+void TBXWindowController::debugLog(const std::string& line) {
+    if (services_.preferences.getBoolean(TBXShouldDebug, TBXKVAppID))
+        services_.log.log("Kivrel agent:" + line);
+}
+
+std::string TBXWindowController::localized(const std::string& text) const {
+    if (!localize_) return text;
+    std::string translated = localize_(text);
+    return translated.empty() ? text : translated;
+}
+
+void TBXWindowController::updatePreferences() {
+    Preferences& prefs = services_.preferences;
+    prefs.synchronize(TBXKVAppID);
+    Value::Dictionary d = prefs.copyDomain(TBXKVAppID);
+
+    d.try_emplace(TBXAnimate, Value::boolean(false));
+    shouldAnimate_ = ValueConversions::boolValue(d.at(TBXAnimate));
+    d.try_emplace(TBXAutoRepeat, Value::boolean(true));
+    autoRepeat_ = ValueConversions::boolValue(d.at(TBXAutoRepeat));
+    if (autoRepeat_) {
+        d.try_emplace(TBXRepeatRate, Value::real(1.0f));
+        double rate = ValueConversions::floatValue(d.at(TBXRepeatRate));
+        repeatRate_ = static_cast<float>(1.1 - rate);
+        d.try_emplace(TBXInitialDelay, Value::real(0.0f));
+        initialDelay_ = ValueConversions::floatValue(d.at(TBXInitialDelay));
+    }
+    // The defaults put in above are stored for the pane to see.
+    prefs.setDomain(TBXKVAppID, d);
+    prefs.synchronize(TBXKVAppID);
+
+    std::optional<Color> color;
+    if (auto stored = prefs.copyValue(TBXOverlayColor, TBXKVAppID); stored && stored->asData())
+        color = ColorArchive::unarchive(*stored->asData());
+    overlayColor_ = color.value_or(services_.appearance.selectedTextBackgroundColor());
+    myOverlay_->setFrameColor(overlayColor_);
+    theme_.setBaseColor(overlayColor_);
+    if (window_.isVisible()) window_.display();
+
+    bool valid = false;
+    std::int32_t mask = prefs.getInteger(TBXModifierMask, TBXKVAppID, &valid);
+    modifierKeyMask_ = valid ? static_cast<std::uint32_t>(mask) : DEFAULT_MODIFIER_MASK;
+
+    // In place: the key handler holds the same list.
+    std::vector<std::int32_t>& codes = *keyCodes_;
+    codes = defaultKeyCodes_;
+    for (std::size_t i = 0; i < keyCodePrefNames_.size(); ++i) {
+        std::optional<Value> assignment = prefs.copyValue(keyCodePrefNames_[i], TBXKVAppID);
+        if (!assignment) continue;
+        if (auto code = keyCodeOfAssignment(*assignment)) codes[i] = *code;
+    }
+}
+
+bool TBXWindowController::correctModifiersPressed() const {
+    return currentModifiers_ == hKeyModsToCGEventParams(modifierKeyMask_);
+}
+
+bool TBXWindowController::isMovementCommand(std::int64_t keyCode) const {
+    const auto& codes = *keyCodes_;
+    auto it = std::find(codes.begin(), codes.end(), keyCode);
+    return it != codes.end() && isMovementCommand(static_cast<std::size_t>(it - codes.begin()));
+}
+
+void TBXWindowController::processModifiers(const Notification& note) {
+    updatePreferences();
+    std::int64_t flags = 0;
+    if (auto it = note.userInfo.find(kModifierKeyMaskKey); it != note.userInfo.end())
+        flags = it->second.asInteger().value_or(0);
+    currentModifiers_ = static_cast<std::uint32_t>(flags) & kModifierFlagsMask;
+    if (correctModifiersPressed()) {
+        if (!currentlyActive_) activateOverlay();
+    } else if (currentlyActive_) {
+        deactivateOverlay();
+    }
+}
+
+void TBXWindowController::activateOverlay() {
+    debugLog("    ActivateOverlay");
+    if (!isRunningFromPrefPane()) {
+        services_.distributed.post({TBXKVAgentShouldTerminate, std::nullopt, {}});
+        return;
+    }
+    currentlyActive_ = false;
+    if (!correctModifiersPressed()) return;
+    keyHandler_.observeChangesFor(kKeyDown);
+    windows_.getWindows();
+    if (windows_.count() == 0 || windows_.inExpose()) {
+        // Put off: nothing to select yet. The command keys go back to the applications
+        // while waiting; the next attempt takes them again.
+        keyHandler_.ignoreChangesFor(kKeyDown);
+        window_.orderOut();
+        services_.runLoop.cancelPreviousPerformRequests(this, kActivateSelector);
+        services_.runLoop.performAfterDelay(this, kActivateSelector, kRetryDelay,
+                                            [this] { activateOverlay(); });
+        return;
+    }
+    updatePreferences();
+    currentlyActive_ = true;
+    moves_.reset();
+    currentWindowID_ = windows_.topNormalWindowID();
+    if (currentWindowID_ == 0) currentWindowID_ = windows_.topWindowID();
+    checkForWindowResizes();
+    startingWindowID_ = currentWindowID_;
+    setWindowFrameForWindowWithID(currentWindowID_);
+    applyLevelRule();
+    window_.orderFront();
+}
+
+void TBXWindowController::processKeyPress(const Notification& note) {
+    std::int64_t code = -1;
+    bool repeat = false;
+    if (auto it = note.userInfo.find(kKeycodeKey); it != note.userInfo.end())
+        code = it->second.asInteger().value_or(-1);
+    if (auto it = note.userInfo.find(kRepeatedKeyKey); it != note.userInfo.end())
+        repeat = it->second.asBoolean().value_or(false);
+
+    // Held keys repeat only for movement, no faster than the repeat rate, and the first
+    // repeat only after the initial delay.
+    const double now = services_.runLoop.now();
+    if (!repeat) {
+        lastKeyPressTime_ = now + initialDelay_;
+    } else {
+        if (!autoRepeat_ || !isMovementCommand(code)) return;
+        if (now - lastKeyPressTime_ < static_cast<double>(repeatRate_) * 0.2) return;
+        lastKeyPressTime_ = now;
+    }
+
+    const auto& codes = *keyCodes_;
+    auto found = std::find(codes.begin(), codes.end(), code);
+    if (found == codes.end()) return;
+    const auto command = static_cast<Command>(found - codes.begin());
+
+    std::uint32_t target = 0;
+    switch (command) {
+        case Command::MoveUp:
+        case Command::MoveRight:
+        case Command::MoveDown:
+        case Command::MoveLeft:
+        case Command::MoveUnder:
+            target = moves_.targetFor(static_cast<std::size_t>(command), currentWindowID_, windows_);
+            break;
+        case Command::OpenPrefPane:
+            openingPrefPane_ = true;
+            for (std::uint32_t i = 0; i < windows_.count(); ++i) {
+                const WindowRecord& r = windows_.objectAtIndex(i);
+                if (r.appName == kPrefsHostName && r.windowName == kPaneWindowTitle) target = r.windowID;
+            }
+            if (target == 0) {
+                target = currentWindowID_;
+                launchPrefs();
+                if (!paneLaunchObserver_)
+                    paneLaunchObserver_ = services_.distributed.addObserver(
+                        TBXKVPrefPaneLaunched, std::nullopt,
+                        [this](const DistributedNotification&) { openPrefsToTab(); });
+            }
+            break;
+        case Command::TakeScreenshot:
+            if (services_.preferences.getBoolean(TBXShouldDebug, TBXKVAppID)) {
+                takeScreenshot();
+                deactivateOverlay();
+                return;
+            }
+            break;
+        case Command::CloseWindow: return;
+        case Command::ShowPreview: break;
+        case Command::Cancel:
+            currentWindowID_ = startingWindowID_;
+            deactivateOverlay();
+            return;
+        case Command::Snap: deactivateOverlay(); return;
+    }
+
+    if (command == Command::TakeScreenshot) {
+        moveOverlayToWindow(currentWindowID_);
+        return;
+    }
+    debugLog("    moving to new window:" + windows_.NameForWindowWithID(target));
+    moveOverlayToWindow(target);
+}
+
+void TBXWindowController::deactivateOverlay() {
+    debugLog("    deactivateOverlay");
+    openingPrefPane_ = false;
+    currentlyActive_ = false;
+    myOverlay_->removeImage();
+    keyHandler_.setLastUsed(services_.runLoop.now());
+    keyHandler_.ignoreChangesFor(kKeyDown);
+    if (currentWindowID_ != 0 && !tutorialMode_ && !webPageOpened_ && !prefsPaneOpened_) snap();
+    webPageOpened_ = false;
+    prefsPaneOpened_ = false;
+    window_.orderOut();
+}
+
+void TBXWindowController::openPrefsToTab() {
+    if (paneLaunchObserver_) {
+        services_.distributed.removeObserver(*paneLaunchObserver_);
+        paneLaunchObserver_.reset();
+    }
+    activateOverlay();
+}
+
+void TBXWindowController::inactive() {
+    if (!isRunningFromPrefPane()) {
+        services_.distributed.post({TBXKVAgentShouldTerminate, std::nullopt, {}});
+        return;
+    }
+    KeyCodeTranslator names(services_.keyboardLayout, localize_);
+    auto keyName = [&](Command c) {
+        auto code = static_cast<std::uint16_t>((*keyCodes_)[static_cast<std::size_t>(c)]);
+        return names.stringForKeyCode(code, 0);
+    };
+    std::string message = fillFormat(
+        localized(kReminderFormat),
+        {TBXKeyHandler::glyphsForModifiers(modifierKeyMask_), keyName(Command::MoveUp),
+         keyName(Command::MoveDown), keyName(Command::MoveLeft), keyName(Command::MoveRight),
+         keyName(Command::MoveUnder)});
+    int result = displayAlertwitheMessage(localized(kReminderTitle), message,
+                                          std::string(TBXsuppressMissionControl), std::nullopt,
+                                          localized("OK"), localized("Preferences"));
+    if (result == 1001)
+        services_.workspace.openFile(pathToPrefPane_);
+    else if (result == 1000)
+        services_.processes.hideAgent();
+}
+
+void TBXWindowController::takeScreenshot() {
+    if (!screenshotTaker_) {
+        debugLog("    no debugging capture is available");
+        return;
+    }
+    takingScreenshot_ = true;
+    screenshotTaker_();
+    takingScreenshot_ = false;
+}
+
+}  // namespace kivrel

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "agent/AgentServices.h"
+#include "agent/TBXHUDTheme.h"
+#include "agent/TBXKeyHandler.h"
+#include "agent/overlay/TBXHUDView.h"
+#include "agent/overlay/TBXOverlayView.h"
+#include "agent/overlay/TBXTransparentWindow.h"
+#include "agent/overlay/ViewAnimation.h"
+#include "core/NotificationCenter.h"
+#include "core/SelectionMoves.h"
+#include "core/TBXWindowArray.h"
+
+namespace kivrel {
+
+/// The agent's controller: reads the activation and command-key settings and runs a
+/// selection. Holding exactly the activation modifiers brings the selection up on the
+/// frontmost ordinary window; the command keys move it or act on it; letting go of the
+/// modifiers brings the selected window to the front.
+///
+///     Idle --exact modifiers--> Active --modifiers change / cancel / snap--> Idle
+///       |                         ^
+///       +--no windows, overview--> Waiting (retries every 0.1 s while they are held)
+class TBXWindowController {
+public:
+    /// Translates a user-visible text through the pane's strings; identity by default.
+    using Localizer = std::function<std::string(const std::string&)>;
+
+    static constexpr std::uint32_t kWindowListOptions = 21;
+    static constexpr double kRetryDelay = 0.1;
+    static constexpr double kFollowInterval = 0.1;
+    static constexpr double kMorphDuration = 0.1;
+    static constexpr double kInactivityThreshold = 9000;
+    static constexpr std::uint16_t kReturnKeyCode = 36;
+
+    TBXWindowController(const AgentServices& services, TBXWindowArray& windows,
+                        TBXKeyHandler& keyHandler, NotificationCenter& center);
+    ~TBXWindowController();
+    TBXWindowController(const TBXWindowController&) = delete;
+    TBXWindowController& operator=(const TBXWindowController&) = delete;
+
+    /// The first awakening: snapshot, settings, command keys, modifier observation.
+    void awakeFromNib();
+
+    // Settings and the state machine.
+    void updatePreferences();
+    void processModifiers(const Notification& note);
+    void processKeyPress(const Notification& note);
+    void processKeyRelease(const Notification&) {}
+    void openPrefsToTab();
+    void inactive();
+    bool correctModifiersPressed() const;
+    bool isMovementCommand(std::int64_t keyCode) const;
+    void activateOverlay();
+    void deactivateOverlay();
+
+    // Window actions.
+    bool snap();
+    /// The accessibility element of the window: the application's window with exactly
+    /// the recorded frame (the last one when several have it).
+    std::optional<std::uint64_t> copyUIElementForWindowID(std::uint32_t windowID);
+    void beepIfEnabled();
+    void checkForAXAPI();
+
+    // Overlay placement and animation.
+    void moveOverlayToWindow(std::uint32_t windowID);
+    void setWindowFrameForWindowWithID(std::uint32_t windowID);
+    void morphFromWindowID(std::uint32_t from, std::uint32_t to);
+    std::shared_ptr<ViewNode> createHUDContainerForWindowID(std::uint32_t windowID);
+    void checkForWindowResizes();
+    void resizeWindowFrameToRect(const Rect& rect);
+    bool shouldShowHUD();
+    bool shouldShowContent();
+    void hideHUD(bool hide);
+    /// Where a container of frame `container` goes inside an overlay of that size.
+    static Point placementOrigin(const Rect& container, const Size& overlay);
+    /// The overlay's level for the window: its own when above the floating level plus
+    /// one, else the floating level plus one.
+    std::int32_t overlayLevelForWindowID(std::uint32_t windowID) const;
+
+    // Alerts and the pane.
+    int displayAlertwitheMessage(const std::string& message, const std::string& information,
+                                 const std::optional<std::string>& suppressionKey,
+                                 const std::optional<std::string>& helpAnchor,
+                                 const std::optional<std::string>& buttonText,
+                                 const std::optional<std::string>& alternateText = std::nullopt);
+    void launchPrefs();
+    bool isRunningFromPrefPane();
+
+    // State, for the agent and for tests.
+    std::uint32_t currentWindowID() const { return currentWindowID_; }
+    std::uint32_t startingWindowID() const { return startingWindowID_; }
+    bool currentlyActive() const { return currentlyActive_; }
+    std::uint32_t currentModifiers() const { return currentModifiers_; }
+    std::uint32_t modifierKeyMask() const { return modifierKeyMask_; }
+    const std::vector<std::int32_t>& keyCodes() const { return *keyCodes_; }
+    const std::vector<std::string>& keyCodePrefNames() const { return keyCodePrefNames_; }
+    const std::vector<std::int32_t>& defaultKeyCodes() const { return defaultKeyCodes_; }
+    const Color& overlayColor() const { return overlayColor_; }
+    const std::string& pathToPrefPane() const { return pathToPrefPane_; }
+    double lastKeyPressTime() const { return lastKeyPressTime_; }
+    bool autoRepeat() const { return autoRepeat_; }
+    float repeatRate() const { return repeatRate_; }
+    float initialDelay() const { return initialDelay_; }
+    bool shouldAnimate() const { return shouldAnimate_; }
+    bool takingScreenshot() const { return takingScreenshot_; }
+    bool tutorialMode() const { return tutorialMode_; }
+    const SelectionMoves& moves() const { return moves_; }
+    const TBXTransparentWindow& window() const { return window_; }
+    TBXOverlayView& myOverlay() const { return *myOverlay_; }
+    const std::shared_ptr<ViewNode>& HUDContainerView() const { return HUDContainerView_; }
+    const ViewAnimation* windowMorph() const { return windowMorph_.get(); }
+    const TBXHUDTheme& theme() const { return theme_; }
+    const Value::Dictionary& infoDictionary() const { return infoDictionary_; }
+
+    void setLocalizer(Localizer localize) { localize_ = std::move(localize); }
+    /// Starts the guide to switching on accessibility access.
+    void setAccessibilityGuide(std::function<void()> guide) { accessibilityGuide_ = std::move(guide); }
+    /// Saves the debugging capture (while "Debug" is on, on its command key).
+    void setScreenshotTaker(std::function<void()> taker) { screenshotTaker_ = std::move(taker); }
+
+private:
+    void debugLog(const std::string& line);
+    std::string localized(const std::string& text) const;
+    void applyLevelRule();
+    void takeScreenshot();
+    void followSoon();
+
+    AgentServices services_;
+    TBXWindowArray& windows_;
+    TBXKeyHandler& keyHandler_;
+    NotificationCenter& center_;
+    std::vector<NotificationCenter::Token> observers_;
+    std::vector<DistributedNotifications::Token> distributedObservers_;
+    std::optional<DistributedNotifications::Token> paneLaunchObserver_;
+
+    double lastKeyPressTime_ = 0;
+    TBXKeyHandler::KeyList keyCodes_;
+    Color overlayColor_;
+    std::vector<std::string> keyCodePrefNames_;
+    std::vector<std::int32_t> defaultKeyCodes_;
+    std::uint32_t modifierKeyMask_ = 0;
+    std::uint32_t currentModifiers_ = 0;
+    Value::Dictionary infoDictionary_;
+    std::shared_ptr<TBXOverlayView> myOverlay_;
+    TBXTransparentWindow window_;
+    std::shared_ptr<ViewNode> HUDContainerView_;
+    std::shared_ptr<ViewNode> oldHUDContainerView_;
+    std::unique_ptr<ViewAnimation> windowMorph_;
+    TBXHUDTheme theme_;
+    std::string pathToPrefPane_;
+    std::uint32_t currentWindowID_ = 0;
+    std::uint32_t startingWindowID_ = 0;
+    SelectionMoves moves_;
+    bool currentlyActive_ = false;
+    bool tutorialMode_ = false;
+    bool takingScreenshot_ = false;
+    bool openingPrefPane_ = false;
+    bool autoRepeat_ = false;
+    bool shouldAnimate_ = false;
+    float repeatRate_ = 0;
+    float initialDelay_ = 0;
+    bool webPageOpened_ = false;
+    bool prefsPaneOpened_ = false;
+    bool awake_ = false;
+
+    Localizer localize_;
+    std::function<void()> accessibilityGuide_;
+    std::function<void()> screenshotTaker_;
+};
+
+}  // namespace kivrel

@@ -1,0 +1,187 @@
+// Placing the overlay and its panel on the selected window, moving it, and keeping it
+// there while the window moves or closes.
+#include <algorithm>
+
+#include "agent/TBXWindowController.h"
+#include "core/Constants.h"
+
+namespace kivrel {
+
+namespace {
+
+constexpr char kFollowSelector[] = "checkForWindowResizes";
+// Flexible left, right, bottom and top margins: the panel keeps its size.
+constexpr std::uint32_t kFlexibleMargins = 45;
+
+}  // namespace
+
+Point TBXWindowController::placementOrigin(const Rect& k, const Size& s) {
+    // Centred horizontally; vertically centred in a window less than four panel heights
+    // tall, else with its centre at two thirds of the height; never left of or below the
+    // overlay's edge.
+    float x = std::max(s.width / 2 - (k.x + k.width / 2), 0.0f);
+    float y;
+    if (s.height >= k.height)
+        y = 3 * k.height > s.height - k.height ? (s.height - k.height) / 2
+                                               : (4.0f / 3.0f) * (s.height / 2) - (k.y + k.height / 2);
+    else
+        y = s.height / 2 - (k.y + k.height / 2);
+    return {x, std::max(y, 0.0f)};
+}
+
+std::int32_t TBXWindowController::overlayLevelForWindowID(std::uint32_t windowID) const {
+    const auto level = static_cast<std::uint32_t>(windows_.levelForWindowWithID(windowID));
+    const auto floating = static_cast<std::uint32_t>(TBXTransparentWindow::kFloatingWindowLevel + 1);
+    return static_cast<std::int32_t>(level > floating ? level : floating);
+}
+
+void TBXWindowController::applyLevelRule() { window_.setLevel(overlayLevelForWindowID(currentWindowID_)); }
+
+bool TBXWindowController::shouldShowHUD() {
+    return !services_.preferences.getBoolean(TBXHideHUD, TBXKVAppID) && !tutorialMode_;
+}
+
+bool TBXWindowController::shouldShowContent() {
+    return services_.preferences.getBoolean(TBXShowContent, TBXKVAppID);
+}
+
+void TBXWindowController::hideHUD(bool hide) {
+    services_.preferences.setValue(TBXHideHUD, Value::boolean(hide), TBXKVAppID);
+    services_.preferences.synchronize(TBXKVAppID);
+}
+
+std::shared_ptr<ViewNode> TBXWindowController::createHUDContainerForWindowID(std::uint32_t windowID) {
+    auto container = std::make_shared<ViewNode>();
+    if (shouldShowHUD()) {
+        auto panel = std::make_shared<TBXHUDView>();
+        container->setAutoresizingMask(kFlexibleMargins);
+        container->addSubview(panel);
+        panel->sizeForWindowID(windowID, windows_, services_.text, services_.processes);
+        container->setFrame(panel->frame());
+    }
+    const Rect r = windows_.rectForWindowWithID(windowID);
+    container->setFrameOrigin(placementOrigin(container->frame(), {r.width, r.height}));
+    return container;
+}
+
+void TBXWindowController::setWindowFrameForWindowWithID(std::uint32_t windowID) {
+    if (HUDContainerView_ && HUDContainerView_->isSubviewOf(*myOverlay_))
+        HUDContainerView_->removeFromSuperview();
+    HUDContainerView_ = createHUDContainerForWindowID(windowID);
+    myOverlay_->addSubview(HUDContainerView_);
+    Rect r = windows_.rectForWindowWithID(windowID);
+    window_.setFrame(r);
+    // Widen the overlay around the window when the panel would not fit in it.
+    const Rect b = HUDContainerView_->bounds();
+    const Rect o = myOverlay_->bounds();
+    float dx = 0, dy = 0;
+    if (!containsRect(o, b)) {
+        dx = std::max(0.5f * (b.width - o.width), 0.0f);
+        dy = std::max(0.5f * (b.height - o.height), 0.0f);
+        r = insetRect(r, -dx, -dy);
+    }
+    myOverlay_->setXInset(dx);
+    myOverlay_->setYInset(dy);
+    window_.setFrame(r);
+}
+
+void TBXWindowController::morphFromWindowID(std::uint32_t from, std::uint32_t to) {
+    debugLog("    morphFromWindowID");
+    if (windowMorph_ && windowMorph_->isAnimating()) windowMorph_->stop();
+    oldHUDContainerView_ = createHUDContainerForWindowID(from);
+    myOverlay_->addSubview(oldHUDContainerView_);
+    if (HUDContainerView_)
+        while (!HUDContainerView_->subviews().empty()) HUDContainerView_->subviews().back()->removeFromSuperview();
+    HUDContainerView_ = createHUDContainerForWindowID(to);
+    myOverlay_->addSubview(HUDContainerView_);
+
+    const Rect f0 = oldHUDContainerView_->frame();
+    const Rect f1 = HUDContainerView_->frame();
+    Rect r = windows_.rectForWindowWithID(to);
+    float dx = 0, dy = 0;
+    if (!containsRect({0, 0, r.width, r.height}, f1)) {
+        dx = std::max(0.5f * (f1.width - r.width), 0.0f);
+        dy = std::max(0.5f * (f1.height - r.height), 0.0f);
+        r = insetRect(r, -dx, -dy);
+    }
+    using Effect = ViewAnimation::Effect;
+    windowMorph_ = std::make_unique<ViewAnimation>(
+        services_.runLoop, window_,
+        std::vector<ViewAnimation::Part>{{nullptr, std::nullopt, r, Effect::kNone},
+                                         {oldHUDContainerView_, std::nullopt, f1, Effect::kFadeOut},
+                                         {HUDContainerView_, f0, f1, Effect::kFadeIn}},
+        kMorphDuration);
+    // A faded-out panel is never shown again: it leaves the overlay when its fade ends.
+    std::weak_ptr<ViewNode> faded = oldHUDContainerView_;
+    windowMorph_->setOnEnd([faded] {
+        if (auto view = faded.lock()) view->removeFromSuperview();
+    });
+    windowMorph_->start();
+    myOverlay_->setXInset(dx);
+    myOverlay_->setYInset(dy);
+}
+
+void TBXWindowController::moveOverlayToWindow(std::uint32_t target) {
+    myOverlay_->removeImage();
+    myOverlay_->setXInset(0);
+    myOverlay_->setYInset(0);
+    updatePreferences();
+    if (target == 0) beepIfEnabled();
+    debugLog("    moveOverlayToWindow:" + std::to_string(target));
+    if (target != 0 && target != currentWindowID_) {
+        if (shouldAnimate_)
+            morphFromWindowID(currentWindowID_, target);
+        else
+            setWindowFrameForWindowWithID(target);
+        currentWindowID_ = target;
+        applyLevelRule();
+        if (shouldShowContent()) myOverlay_->setImageFor(target, services_.windowCapture);
+        if (openingPrefPane_) snap();
+        openingPrefPane_ = false;
+    } else {
+        setWindowFrameForWindowWithID(currentWindowID_);
+        applyLevelRule();
+    }
+    window_.display();
+}
+
+void TBXWindowController::checkForWindowResizes() {
+    if (tutorialMode_) return;
+    if (!windowMorph_ || !windowMorph_->isAnimating()) {
+        auto list = services_.windowList.copyWindowInfo(window_list_option::kIncludingWindow,
+                                                        currentWindowID_);
+        if (!list || list->empty()) {
+            // The selected window has gone: start again on a fresh snapshot.
+            window_.orderOut();
+            activateOverlay();
+        } else {
+            Rect w = fromTopLeftOrigin(list->front().bounds, services_.screens.mainScreenHeight());
+            if (!(myOverlay_->bounds() == w)) resizeWindowFrameToRect(w);
+        }
+    }
+    followSoon();
+}
+
+void TBXWindowController::followSoon() {
+    // One follow loop per selection: a loop left from an earlier selection is replaced.
+    services_.runLoop.cancelPreviousPerformRequests(this, kFollowSelector);
+    if (currentlyActive_)
+        services_.runLoop.performAfterDelay(this, kFollowSelector, kFollowInterval,
+                                            [this] { checkForWindowResizes(); });
+}
+
+void TBXWindowController::resizeWindowFrameToRect(const Rect& r) {
+    if (window_.frame() == kZeroRect) return;
+    myOverlay_->setXInset(0);
+    myOverlay_->setYInset(0);
+    const Rect b = HUDContainerView_ ? HUDContainerView_->bounds() : kZeroRect;
+    const float dx = b.width > r.width ? 0.5f * (b.width - r.width) : 0;
+    const float dy = b.height > r.height ? 0.5f * (b.height - r.height) : 0;
+    const Rect e = insetRect(r, -dx, -dy);
+    if (HUDContainerView_) HUDContainerView_->setFrameOrigin(placementOrigin(b, {e.width, e.height}));
+    myOverlay_->setXInset(dx);
+    myOverlay_->setYInset(dy);
+    window_.setFrame(e);
+}
+
+}  // namespace kivrel

@@ -1,0 +1,54 @@
+#include "agent/overlay/TBXHUDView.h"
+
+#include <cmath>
+
+namespace kivrel {
+
+namespace {
+
+const Rect kIconArea{0, 0, 64, 64};
+const Point kAppNameOrigin{76, 38};
+const Point kWindowTitleOrigin{76, 21};
+constexpr float kMargin = 6;
+constexpr float kExtraWidth = 3;
+
+}  // namespace
+
+void TBXHUDView::sizeForWindowID(std::uint32_t windowID, const TBXWindowArray& windows,
+                                 TextMeasurer& text, Processes& processes) {
+    winID_ = windowID;
+    windowArray_ = &windows;
+    Size app = text.measure(appName(), kAppNameSize);
+    Size title = text.measure(windowTitle(), kWindowTitleSize);
+    appFrame_ = {kAppNameOrigin.x, kAppNameOrigin.y, app.width, app.height};
+    windowFrame_ = {kWindowTitleOrigin.x, kWindowTitleOrigin.y, title.width, title.height};
+
+    // An empty line has no area and takes no part in the union.
+    Rect u = unionRect(unionRect(kIconArea, appFrame_), windowFrame_);
+    u = insetRect(u, -kMargin, -kMargin);
+    u.x = 0;
+    u.y = 0;
+    u.width += kExtraWidth;
+    u.width = std::ceil(u.width);
+    u.height = std::ceil(u.height);
+    setFrame(u);
+
+    iconFrame_ = {kMargin, kMargin, 64, 64};
+    icon_.reset();
+    setImageForWindowID(windowID, processes);
+}
+
+void TBXHUDView::setImageForWindowID(std::uint32_t windowID, Processes& processes) {
+    if (!windowArray_) return;
+    icon_ = processes.applicationIcon(windowArray_->PIDForWindowID(windowID));
+}
+
+std::string TBXHUDView::appName() const {
+    return windowArray_ ? windowArray_->AppForWindowWithID(winID_) : std::string();
+}
+
+std::string TBXHUDView::windowTitle() const {
+    return windowArray_ ? windowArray_->NameForWindowWithID(winID_) : std::string();
+}
+
+}  // namespace kivrel

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "agent/AgentServices.h"
+#include "agent/TBXKeyHandler.h"
+#include "agent/TBXWindowController.h"
+#include "agent/sim/SimOverlayDisplay.h"
+#include "core/NotificationCenter.h"
+#include "core/TBXWindowArray.h"
+#include "platform/sim/MemoryPreferences.h"
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimAlerts.h"
+#include "platform/sim/SimAppearance.h"
+#include "platform/sim/SimBundles.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimDistributedNotifications.h"
+#include "platform/sim/SimKeyboard.h"
+#include "platform/sim/SimNotificationBus.h"
+#include "platform/sim/SimProcesses.h"
+#include "platform/sim/SimRunLoop.h"
+#include "platform/sim/SimSound.h"
+#include "platform/sim/SimSystemLog.h"
+#include "platform/sim/SimTextMeasurer.h"
+#include "platform/sim/SimTrace.h"
+#include "platform/sim/SimWindowCapture.h"
+#include "platform/sim/SimWorkspace.h"
+#include "platform/sim/UsKeyboardLayout.h"
+
+namespace kivrel {
+
+/// The agent's real logic running on a simulated desktop with a virtual clock: the
+/// desktop, the keyboard, the bus shared with other simulated processes, and the
+/// agent's window model, key handler and controller on top. Tests drive it as a user
+/// would and read what happened from the desktop and the trace.
+class SimulatedSession {
+public:
+    SimulatedSession();
+    ~SimulatedSession();
+
+    /// Creates the agent (window model, key handler, controller) and wakes it up.
+    /// Set up the desktop and the settings first, or after: the agent reads them anew.
+    void startAgent();
+
+    /// Adds a window at the back of the desktop, with its frame in Kivrel's bottom-left
+    /// space, owned by the application with that pid (created when new).
+    void addWindow(std::uint32_t number, std::int32_t pid, const std::string& app,
+                   const std::string& title, const Rect& frame, std::int32_t layer = 0);
+    /// Moves a window to a frame in Kivrel's bottom-left space.
+    void moveWindow(std::uint32_t number, const Rect& frame);
+    void setSetting(const std::string& key, const Value& value);
+
+    /// Holds exactly these modifiers (event flags); logs the selection if it changed.
+    void holdModifiers(std::uint32_t flags);
+    void press(std::uint16_t keyCode);
+    void repeat(std::uint16_t keyCode);
+    void release(std::uint16_t keyCode);
+    void advance(double seconds);
+
+    SimRunLoop runLoop;
+    SimTrace trace{[this] { return runLoop.now(); }};
+    SimDesktop desktop;
+    std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
+    MemoryPreferences preferences{store};
+    SimKeyboard keyboard{desktop};
+    UsKeyboardLayout layout;
+    SimAccessibility accessibility{desktop};
+    SimProcesses processes{desktop};
+    SimWindowCapture capture{desktop};
+    SimSound sound;
+    SimAlerts alerts;
+    SimNotificationBus bus;
+    SimDistributedNotifications distributed{bus, "KivrelAgent"};
+    SimWorkspace workspace;
+    SimBundles bundles;
+    SimSystemLog log;
+    SimTextMeasurer text;
+    SimAppearance appearance;
+    SimOverlayDisplay display;
+    NotificationCenter center;
+
+    AgentServices services() ;
+    std::unique_ptr<TBXWindowArray> windows;
+    std::unique_ptr<TBXKeyHandler> keyHandler;
+    std::unique_ptr<TBXWindowController> controller;
+
+private:
+    void noteSelection();
+    std::uint32_t lastSelection_ = 0;
+    bool lastActive_ = false;
+};
+
+}  // namespace kivrel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace kivrel {
+
+/// Opening files and addresses with the desktop's handlers.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    /// Opens a file or bundle (a preference pane opens in the settings host).
+    virtual bool openFile(const std::string& path) = 0;
+    virtual bool openURL(const std::string& url) = 0;
+};
+
+}  // namespace kivrel

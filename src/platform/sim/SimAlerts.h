@@ -1,0 +1,26 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "platform/Alerts.h"
+#include "platform/sim/SimTrace.h"
+
+namespace kivrel {
+
+/// Alerts answered by the test: each shown alert takes the next scripted answer (the
+/// first button, unticked, when none is left) and is remembered.
+class SimAlerts : public Alerts {
+public:
+    void setTrace(SimTrace* trace) { trace_ = trace; }
+    void answerNext(AlertResponse response) { answers_.push_back(response); }
+    AlertResponse runModal(const AlertRequest& request) override;
+    const std::vector<AlertRequest>& shown() const { return shown_; }
+
+private:
+    std::deque<AlertResponse> answers_;
+    std::vector<AlertRequest> shown_;
+    SimTrace* trace_ = nullptr;
+};
+
+}  // namespace kivrel

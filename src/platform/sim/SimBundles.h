@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/Bundles.h"
+
+namespace kivrel {
+
+/// The agent's bundle on the simulated disk: by default installed inside the pane, in
+/// the user's PreferencePanes folder.
+class SimBundles : public Bundles {
+public:
+    static constexpr char kInstalledPane[] =
+        "/home/user/.local/share/kivrel/PreferencePanes/Kivrel.prefPane";
+
+    SimBundles();
+
+    /// Runs the agent from another bundle path; the files there exist.
+    void setMainBundlePath(const std::string& path, const std::string& existingPane);
+
+    std::string mainBundlePath() override { return mainBundle_; }
+    bool fileExists(const std::string& path) override { return files_.count(path) != 0; }
+    Value::Dictionary infoDictionary(const std::string& bundlePath) override;
+
+private:
+    std::string mainBundle_;
+    std::set<std::string> files_;
+};
+
+}  // namespace kivrel

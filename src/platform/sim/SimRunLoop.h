@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/RunLoop.h"
+
+namespace kivrel {
+
+/// A run loop on a virtual clock: time moves only when the test advances it, and the
+/// delayed calls that fall due run in time order (in order of scheduling at equal times).
+class SimRunLoop : public RunLoop {
+public:
+    double now() override { return now_; }
+    void performAfterDelay(const void* target, const std::string& selector, double delay,
+                           std::function<void()> call) override;
+    void cancelPreviousPerformRequests(const void* target, const std::string& selector) override;
+
+    /// Moves the clock forward, running every call due on the way.
+    void advance(double seconds);
+    /// How many calls are pending for that target and selector.
+    std::size_t pending(const void* target, const std::string& selector) const;
+
+private:
+    struct Call {
+        double due;
+        std::uint64_t order;
+        const void* target;
+        std::string selector;
+        std::function<void()> call;
+    };
+    double now_ = 1000.0;  // not 0, so that "time since" never starts at the epoch
+    std::uint64_t nextOrder_ = 0;
+    std::vector<Call> calls_;
+};
+
+}  // namespace kivrel
