@@ -168,7 +168,7 @@ bool TBXWindowController::correctModifiersPressed() const {
 bool TBXWindowController::isMovementCommand(std::int64_t keyCode) const {
     const auto& codes = *keyCodes_;
     auto it = std::find(codes.begin(), codes.end(), keyCode);
-    return it != codes.end() && isMovementCommand(static_cast<std::size_t>(it - codes.begin()));
+    return it != codes.end() && kivrel::isMovementCommand(static_cast<std::size_t>(it - codes.begin()));
 }
 
 void TBXWindowController::processModifiers(const Notification& note) {

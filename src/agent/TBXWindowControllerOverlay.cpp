@@ -90,8 +90,13 @@ void TBXWindowController::morphFromWindowID(std::uint32_t from, std::uint32_t to
     if (windowMorph_ && windowMorph_->isAnimating()) windowMorph_->stop();
     oldHUDContainerView_ = createHUDContainerForWindowID(from);
     myOverlay_->addSubview(oldHUDContainerView_);
-    if (HUDContainerView_)
-        while (!HUDContainerView_->subviews().empty()) HUDContainerView_->subviews().back()->removeFromSuperview();
+    if (HUDContainerView_) {
+        while (!HUDContainerView_->subviews().empty())
+            HUDContainerView_->subviews().back()->removeFromSuperview();
+        // Emptied, it shows nothing and nothing refers to it again: it leaves the overlay
+        // rather than pile up there for the life of the agent.
+        HUDContainerView_->removeFromSuperview();
+    }
     HUDContainerView_ = createHUDContainerForWindowID(to);
     myOverlay_->addSubview(HUDContainerView_);
 

@@ -46,14 +46,14 @@ void ViewAnimation::stop() {
 
 void ViewAnimation::tick() {
     if (!running_) return;
-    double progress = duration_ > 0 ? (runLoop_.now() - startTime_) / duration_ : 1;
-    progress = std::clamp(progress, 0.0, 1.0);
-    apply(progress);
-    if (progress >= 1) {
+    const double remaining = startTime_ + duration_ - runLoop_.now();
+    if (remaining <= 1e-9) {
+        apply(1);
         finish();
         return;
     }
-    runLoop_.performAfterDelay(this, kTick, kFrameInterval, [this] { tick(); });
+    apply(std::clamp(1 - remaining / duration_, 0.0, 1.0));
+    runLoop_.performAfterDelay(this, kTick, std::min(kFrameInterval, remaining), [this] { tick(); });
 }
 
 void ViewAnimation::apply(double t) {

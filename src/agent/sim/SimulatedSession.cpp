@@ -56,6 +56,7 @@ void SimulatedSession::setSetting(const std::string& key, const Value& value) {
     MemoryPreferences pane(store);
     pane.setValue(key, value, TBXKVAppID);
     pane.synchronize(TBXKVAppID);
+    SimDistributedNotifications(bus, "Kivrel").post({TBXKVPrefsChanged, std::string(TBXKVAppID), {}});
 }
 
 void SimulatedSession::noteSelection() {

@@ -49,6 +49,7 @@ public:
                    const std::string& title, const Rect& frame, std::int32_t layer = 0);
     /// Moves a window to a frame in Kivrel's bottom-left space.
     void moveWindow(std::uint32_t number, const Rect& frame);
+    /// Writes a setting as the pane does: stores it and tells the agent.
     void setSetting(const std::string& key, const Value& value);
 
     /// Holds exactly these modifiers (event flags); logs the selection if it changed.

@@ -1,0 +1,141 @@
+// Holding the activation modifiers, the retry while nothing can be selected, and
+// letting go.
+#include "SessionFixture.h"
+
+namespace kivrel {
+namespace {
+
+using namespace test;
+using ActivationTest = SessionTest;
+
+TEST_F(ActivationTest, ControlThenOptionActivatesOnTheSecondChange) {
+    s.holdModifiers(kControl);
+    EXPECT_FALSE(controller().currentlyActive());
+    EXPECT_FALSE(controller().window().isVisible());
+    s.holdModifiers(kControl | kOption);
+    EXPECT_TRUE(controller().currentlyActive());
+    EXPECT_TRUE(controller().window().isVisible());
+    EXPECT_EQ(controller().currentWindowID(), 11u);
+    EXPECT_EQ(controller().startingWindowID(), 11u);
+    EXPECT_EQ(controller().window().frame(), (Rect{100, 400, 500, 300}));
+    EXPECT_TRUE(s.keyHandler->isObserving(kKeyDown));
+}
+
+TEST_F(ActivationTest, AnExtraModifierOrCapsLockBreaksTheExactMatch) {
+    const std::uint32_t held[] = {kControl | kOption | kShift, kControl | kOption | kCapsLock,
+                                  kControl | kOption | kCommand, kOption};
+    for (std::uint32_t flags : held) {
+        s.holdModifiers(flags);
+        EXPECT_FALSE(controller().currentlyActive()) << std::hex << flags;
+        s.holdModifiers(0);
+    }
+}
+
+TEST_F(ActivationTest, AddingShiftDeactivatesAndBringsTheSelectionForward) {
+    activate();
+    tap(vk::RightArrow);  // to the editor's window, in the shell's pile
+    ASSERT_EQ(controller().currentWindowID(), 21u);
+    s.holdModifiers(kControl | kOption | kShift);
+    EXPECT_FALSE(controller().currentlyActive());
+    EXPECT_FALSE(controller().window().isVisible());
+    EXPECT_EQ(front(), 21u);
+    EXPECT_EQ(s.desktop.activeApplication(), 502);
+    EXPECT_FALSE(s.keyHandler->isObserving(kKeyDown));
+}
+
+TEST_F(ActivationTest, OtherActivationModifiersFromTheSettings) {
+    s.setSetting(TBXModifierMask, Value::integer(0x0100 | 0x0200));  // Command and Shift
+    activate();
+    EXPECT_FALSE(controller().currentlyActive());
+    s.holdModifiers(kCommand | kShift);
+    EXPECT_TRUE(controller().currentlyActive());
+}
+
+TEST_F(ActivationTest, AMaskStoredAsAStringFallsBackToControlAndOption) {
+    s.setSetting(TBXModifierMask, Value::string("256"));
+    activate();
+    EXPECT_TRUE(controller().currentlyActive());
+    EXPECT_EQ(controller().modifierKeyMask(), 0x1800u);
+}
+
+TEST_F(ActivationTest, RetriesEveryTenthOfASecondWhileTheOverviewShows) {
+    WindowInfo overview;
+    overview.number = 99;
+    overview.ownerName = "Dock";
+    overview.title = "Overview";
+    overview.layer = 4;
+    overview.bounds = {0, 0, 1440, 900};
+    s.desktop.addWindowInFront(overview);
+
+    activate();
+    EXPECT_FALSE(controller().currentlyActive());
+    EXPECT_FALSE(controller().window().isVisible());
+    // While waiting, the command keys still reach the applications.
+    tap(vk::RightArrow);
+    EXPECT_EQ(keysReceivedDown(), std::vector<std::uint16_t>{vk::RightArrow});
+
+    s.advance(0.35);
+    EXPECT_FALSE(controller().currentlyActive());
+    s.desktop.closeWindow(99);
+    s.advance(0.1);
+    EXPECT_TRUE(controller().currentlyActive());
+    EXPECT_EQ(controller().currentWindowID(), 11u);
+}
+
+TEST_F(ActivationTest, RetryEndsWhenTheModifiersAreReleased) {
+    for (std::uint32_t w : {11u, 21u, 12u, 31u}) s.desktop.closeWindow(w);
+    activate();
+    s.advance(0.25);
+    releaseModifiers();
+    s.advance(0.2);
+    EXPECT_EQ(s.runLoop.pending(s.controller.get(), "activateOverlay"), 0u);
+    EXPECT_FALSE(controller().currentlyActive());
+}
+
+TEST_F(ActivationTest, AFloatingWindowIsSelectedOnlyWithoutOrdinaryOnes) {
+    SimulatedSession& t = s;
+    WindowInfo palette;
+    palette.number = 5;
+    palette.ownerPID = 504;
+    palette.ownerName = "Paint";
+    palette.title = "Tools";
+    palette.layer = 3;
+    palette.bounds = {10, 10, 100, 300};
+    t.desktop.addApplication(504, "Paint");
+    t.desktop.addWindowInFront(palette);
+    activate();
+    EXPECT_EQ(controller().currentWindowID(), 11u);
+    releaseModifiers();
+    for (std::uint32_t w : {11u, 21u, 12u, 31u}) t.desktop.closeWindow(w);
+    activate();
+    EXPECT_EQ(controller().currentWindowID(), 5u);
+}
+
+TEST_F(ActivationTest, AnAgentOutsideAnInstalledPaneAsksToBeEnded) {
+    s.bundles.setMainBundlePath("/media/disk/Kivrel.prefPane/Contents/Resources/KivrelAgent.app",
+                                "/media/disk/Kivrel.prefPane");
+    SimulatedSession& t = s;
+    t.controller.reset();
+    t.startAgent();
+    activate();
+    EXPECT_FALSE(controller().currentlyActive());
+    EXPECT_EQ(t.bus.count(TBXKVAgentShouldTerminate), 1u);
+}
+
+TEST_F(ActivationTest, AnEmptyDomainGetsItsDefaultsStored) {
+    activate();
+    EXPECT_EQ(stored(TBXAnimate), Value::boolean(false));
+    EXPECT_EQ(stored(TBXAutoRepeat), Value::boolean(true));
+    EXPECT_EQ(stored(TBXRepeatRate), Value::real(1.0f));
+    EXPECT_EQ(stored(TBXInitialDelay), Value::real(0.0f));
+    EXPECT_FALSE(stored(TBXHWrap));
+    tap(vk::RightArrow);
+    releaseModifiers();  // the next read stores what the search wrote back
+    EXPECT_EQ(stored(TBXHWrap), Value::boolean(true));
+    EXPECT_EQ(stored(TBXVWrap), Value::boolean(true));
+    EXPECT_EQ(stored(TBXHSort), Value::string("FirstSelected"));
+    EXPECT_EQ(stored(TBXVSort), Value::string("FirstSelected"));
+}
+
+}  // namespace
+}  // namespace kivrel

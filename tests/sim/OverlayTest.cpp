@@ -1,0 +1,197 @@
+// The overlay on the selected window: placement, the panel, levels, animation and
+// following the window.
+#include "SessionFixture.h"
+#include "core/ColorArchive.h"
+
+namespace kivrel {
+namespace {
+
+using namespace test;
+using OverlayTest = SessionTest;
+
+const TBXHUDView* panelOf(const TBXWindowController& c) {
+    const auto& container = c.HUDContainerView();
+    if (!container || container->subviews().empty()) return nullptr;
+    return dynamic_cast<const TBXHUDView*>(container->subviews().front().get());
+}
+
+TEST_F(OverlayTest, PanelSitsCentredOnAWindowLargerThanIt) {
+    activate();
+    const TBXHUDView* panel = panelOf(controller());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->appName(), "Terminal");
+    EXPECT_EQ(panel->windowTitle(), "shell");
+    // "Terminal" at 16 points: 8 characters of 8 points; "shell" at 14: 5 of 7.
+    EXPECT_EQ(panel->frame(), (Rect{0, 0, 91 + 64, 76}));
+    EXPECT_EQ(controller().HUDContainerView()->frame(), (Rect{(500 - 155) / 2.0f, 112, 155, 76}));
+    EXPECT_EQ(controller().myOverlay().xInset(), 0);
+    EXPECT_EQ(controller().myOverlay().yInset(), 0);
+    EXPECT_EQ(controller().window().frame(), (Rect{100, 400, 500, 300}));
+}
+
+TEST_F(OverlayTest, AWindowNarrowerThanThePanelWidensTheOverlay) {
+    s.addWindow(71, 508, "Calculator", "Calc", {1300, 300, 100, 200});
+    s.desktop.bringToFront(71);
+    activate();
+    // "Calculator": 10 characters of 8 points; the panel is 91 + 80 = 171 wide.
+    const float dx = (171 - 100) / 2.0f;
+    EXPECT_EQ(controller().myOverlay().xInset(), dx);
+    EXPECT_EQ(controller().myOverlay().yInset(), 0);
+    EXPECT_EQ(controller().window().frame(), (Rect{1300 - dx, 300, 171, 200}));
+    EXPECT_EQ(controller().HUDContainerView()->frame().x, 0);  // starts at the overlay's edge
+    // The outline stays on the window's own frame.
+    const auto path = controller().myOverlay().outlinePath();
+    EXPECT_EQ(path.front().to, (Point{dx, 1}));
+    EXPECT_EQ(path[1].to, (Point{dx + 100 - 1, 1}));
+}
+
+TEST_F(OverlayTest, PlacementRuleOfThePanel) {
+    struct Case {
+        const char* name;
+        Size overlay;
+        Point origin;
+    };
+    const Rect panel{0, 0, 100, 76};
+    const Case cases[] = {
+        {"short window: centred", {500, 300}, {200, 112}},
+        {"exactly four panel heights: two thirds", {500, 304}, {200, 4.0f / 3.0f * 152 - 38}},
+        {"tall window: two thirds", {500, 900}, {200, 4.0f / 3.0f * 450 - 38}},
+        {"lower than the panel: at the bottom edge", {500, 50}, {200, 0}},
+        {"narrower than the panel: at the left edge", {60, 300}, {0, 112}},
+    };
+    for (const Case& c : cases) {
+        Point p = TBXWindowController::placementOrigin(panel, c.overlay);
+        EXPECT_FLOAT_EQ(p.x, c.origin.x) << c.name;
+        EXPECT_FLOAT_EQ(p.y, c.origin.y) << c.name;
+    }
+}
+
+TEST_F(OverlayTest, NoPanelWhenHidden) {
+    s.setSetting(TBXHideHUD, Value::boolean(true));
+    activate();
+    EXPECT_EQ(panelOf(controller()), nullptr);
+    EXPECT_EQ(controller().HUDContainerView()->frame().width, 0);
+    EXPECT_EQ(controller().window().frame(), (Rect{100, 400, 500, 300}));
+}
+
+TEST_F(OverlayTest, LevelsFollowFloatingAndHigherWindows) {
+    WindowInfo palette;
+    palette.number = 81;
+    palette.ownerPID = 509;
+    palette.ownerName = "Paint";
+    palette.title = "Tools";
+    palette.layer = 3;
+    palette.bounds = {1300, 10, 100, 300};
+    WindowInfo grid = palette;
+    grid.number = 82;
+    grid.ownerPID = 510;
+    grid.ownerName = "Proportional";
+    grid.title = "Grid";
+    grid.layer = 8;
+    grid.bounds = {1300, 500, 100, 300};
+    s.desktop.addApplication(509, "Paint");
+    s.desktop.addApplication(510, "Proportional");
+    s.desktop.addWindowAtBack(palette);
+    s.desktop.addWindowAtBack(grid);
+    activate();
+    EXPECT_EQ(controller().window().level(), 4);
+    s.controller->moveOverlayToWindow(81);
+    EXPECT_EQ(controller().window().level(), 4);
+    s.controller->moveOverlayToWindow(82);
+    EXPECT_EQ(controller().window().level(), 8);
+}
+
+TEST_F(OverlayTest, FollowsAMovedWindowWithinATenthOfASecond) {
+    activate();
+    s.moveWindow(11, {150, 350, 500, 300});
+    s.advance(0.05);
+    EXPECT_EQ(controller().window().frame(), (Rect{100, 400, 500, 300}));
+    s.advance(0.05);
+    EXPECT_EQ(controller().window().frame(), (Rect{150, 350, 500, 300}));
+    releaseModifiers();
+    s.advance(0.5);
+    EXPECT_EQ(s.runLoop.pending(s.controller.get(), "checkForWindowResizes"), 0u);
+}
+
+TEST_F(OverlayTest, StartsAgainWhenTheSelectedWindowCloses) {
+    activate();
+    tap(vk::RightArrow);
+    ASSERT_EQ(controller().currentWindowID(), 21u);
+    s.desktop.closeWindow(21);
+    s.advance(0.1);
+    EXPECT_TRUE(controller().currentlyActive());
+    EXPECT_EQ(controller().currentWindowID(), 11u);
+    EXPECT_EQ(controller().window().frame(), (Rect{100, 400, 500, 300}));
+}
+
+TEST_F(OverlayTest, AnimatedMovesGlideInATenthOfASecond) {
+    s.setSetting(TBXAnimate, Value::boolean(true));
+    activate();
+    tap(vk::RightArrow);
+    ASSERT_NE(controller().windowMorph(), nullptr);
+    EXPECT_TRUE(controller().windowMorph()->isAnimating());
+    s.advance(0.05);
+    Rect halfway = controller().window().frame();
+    EXPECT_GT(halfway.x, 100);
+    EXPECT_LT(halfway.x, 400);
+    s.advance(0.06);
+    EXPECT_FALSE(controller().windowMorph()->isAnimating());
+    EXPECT_EQ(controller().window().frame(), (Rect{400, 300, 500, 300}));
+    // The old panel faded out and left; the new one is fully shown.
+    EXPECT_EQ(controller().myOverlay().subviews().size(), 1u);
+    EXPECT_EQ(controller().HUDContainerView()->alpha(), 1.0f);
+
+    tap(vk::RightArrow);  // to 12
+    s.advance(0.03);
+    tap(vk::RightArrow);  // a new move stops the running one first
+    EXPECT_TRUE(controller().windowMorph()->isAnimating());
+    s.advance(0.2);
+    EXPECT_EQ(controller().currentWindowID(), 31u);
+    EXPECT_EQ(controller().window().frame(), (Rect{1000, 600, 300, 200}));
+}
+
+TEST_F(OverlayTest, ShowsTheWindowsContentWhenAsked) {
+    s.setSetting(TBXShowContent, Value::boolean(true));
+    activate();
+    EXPECT_EQ(controller().myOverlay().preview(), nullptr);  // only after a move
+    tap(vk::RightArrow);
+    EXPECT_NE(controller().myOverlay().preview(), nullptr);
+    releaseModifiers();
+    EXPECT_EQ(controller().myOverlay().preview(), nullptr);
+}
+
+TEST_F(OverlayTest, TheOverlayColourComesFromTheSettings) {
+    EXPECT_EQ(controller().overlayColor(), SimAppearance::kHighlight);
+    s.setSetting(TBXOverlayColor, Value::data(ColorArchive::archive({1, 0, 0, 1})));
+    activate();
+    EXPECT_EQ(controller().overlayColor(), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(controller().myOverlay().frameColor(), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(controller().theme().baseColor(), (Color{1, 0, 0, 1}));
+    releaseModifiers();
+    s.setSetting(TBXOverlayColor, Value::data({1, 2, 3}));  // not an archive
+    activate();
+    EXPECT_EQ(controller().overlayColor(), SimAppearance::kHighlight);
+}
+
+TEST_F(OverlayTest, TheTraceTellsWhatAUserSees) {
+    s.trace.takeNew();
+    activate();
+    tap(vk::RightArrow);
+    releaseModifiers();
+    std::vector<std::string> lines = s.trace.takeNew();
+    for (std::string& line : lines) line = line.substr(9);  // drop the time stamps
+    const std::vector<std::string> expected = {
+        "overlay (100, 400, 500, 300) level 4, panel \"Terminal / shell\"",
+        "selection 11 \"shell\"",
+        "overlay (400, 300, 500, 300) level 4, panel \"Editor / notes.txt\"",
+        "selection 21 \"notes.txt\"",
+        "key 124 up reaches Terminal",  // key-ups are not taken
+        "front: window 21 \"notes.txt\" (Editor), application Editor active",
+        "synthetic key 36 up reaches Editor",
+        "overlay hidden",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace kivrel

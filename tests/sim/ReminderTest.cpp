@@ -1,0 +1,78 @@
+// The inactivity reminder and the alert it shows.
+#include "SessionFixture.h"
+
+namespace kivrel {
+namespace {
+
+using namespace test;
+using ReminderTest = SessionTest;
+
+TEST_F(ReminderTest, RemindsAnIdleUserOfTheKeys) {
+    s.setSetting(TBXUnderPref, assignmentForKeyCode(vk::Q));
+    s.advance(9000);
+    EXPECT_TRUE(s.alerts.shown().empty());
+    s.advance(300);
+    ASSERT_EQ(s.alerts.shown().size(), 1u);
+    const AlertRequest& alert = s.alerts.shown()[0];
+    EXPECT_EQ(alert.message, "Kivrel to Mission Control.");
+    EXPECT_EQ(alert.information,
+              "Don't forget Kivrel makes it easy to switch between the open windows on your "
+              "desktop.\n\nYour current settings are:\n\n\t⌃⌥\tActivate Kivrel.\n\n\t↑\tMove up."
+              "\n\t↓\tMove down.\n\t←\tMove left.\n\t→\tMove right.\n\tQ\tSwitch to window below "
+              "selection.\n");
+    EXPECT_TRUE(alert.showsSuppression);
+    EXPECT_EQ(alert.buttons, (std::vector<std::string>{"OK", "Preferences"}));
+    EXPECT_EQ(s.processes.agentHidden(), 1);  // the first button hides the agent
+
+    // While still idle it comes again 31 heartbeats later.
+    s.advance(30 * 300);
+    EXPECT_EQ(s.alerts.shown().size(), 1u);
+    s.alerts.answerNext({1001, false});
+    s.advance(300);
+    ASSERT_EQ(s.alerts.shown().size(), 2u);
+    EXPECT_EQ(s.workspace.opened(), std::vector<std::string>{controller().pathToPrefPane()});
+}
+
+TEST_F(ReminderTest, UsingTheAgentPutsTheReminderOff) {
+    s.advance(8000);
+    activate();
+    releaseModifiers();
+    s.advance(8000);
+    EXPECT_TRUE(s.alerts.shown().empty());
+}
+
+TEST_F(ReminderTest, TickingDoNotShowAgainSilencesIt) {
+    s.alerts.answerNext({1000, true});
+    s.advance(9300);
+    ASSERT_EQ(s.alerts.shown().size(), 1u);
+    EXPECT_EQ(stored(TBXsuppressMissionControl), Value::boolean(true));
+    s.advance(31 * 300);
+    EXPECT_EQ(s.alerts.shown().size(), 1u);
+}
+
+TEST_F(ReminderTest, AnAgentOutsideAnInstalledPaneAsksToBeEndedInstead) {
+    s.bundles.setMainBundlePath("/tmp/Kivrel.prefPane/Contents/Resources/KivrelAgent.app",
+                                "/tmp/Kivrel.prefPane");
+    s.controller.reset();
+    s.startAgent();
+    s.advance(9300);
+    EXPECT_TRUE(s.alerts.shown().empty());
+    EXPECT_EQ(s.bus.count(TBXKVAgentShouldTerminate), 1u);
+}
+
+TEST_F(ReminderTest, AlertButtonsAndResults) {
+    EXPECT_EQ(s.controller->displayAlertwitheMessage("m", "i", std::nullopt, std::nullopt,
+                                                     std::nullopt),
+              1000);
+    EXPECT_TRUE(s.alerts.shown().back().buttons.empty());  // the single default "OK"
+    EXPECT_FALSE(s.alerts.shown().back().showsSuppression);
+    s.alerts.answerNext({1001, false});
+    EXPECT_EQ(s.controller->displayAlertwitheMessage("m", "i", std::nullopt, std::string("access"),
+                                                     std::string("A"), std::string("B")),
+              1001);
+    EXPECT_EQ(s.alerts.shown().back().helpAnchor, std::optional<std::string>("access"));
+    EXPECT_EQ(s.processes.agentActivations(), 2);
+}
+
+}  // namespace
+}  // namespace kivrel
