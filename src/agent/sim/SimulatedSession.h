@@ -60,7 +60,7 @@ public:
     void advance(double seconds);
 
     SimRunLoop runLoop;
-    SimTrace trace{[this] { return runLoop.now(); }};
+    SimTrace trace{[this] { return runLoop.elapsed(); }};
     SimDesktop desktop;
     std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
     MemoryPreferences preferences{store};

@@ -20,6 +20,8 @@ public:
 
     /// Moves the clock forward, running every call due on the way.
     void advance(double seconds);
+    /// Seconds since the loop was made.
+    double elapsed() const { return now_ - kStart; }
     /// How many calls are pending for that target and selector.
     std::size_t pending(const void* target, const std::string& selector) const;
 
@@ -31,7 +33,8 @@ private:
         std::string selector;
         std::function<void()> call;
     };
-    double now_ = 1000.0;  // not 0, so that "time since" never starts at the epoch
+    static constexpr double kStart = 1000.0;  // not 0: "time since" never starts at the epoch
+    double now_ = kStart;
     std::uint64_t nextOrder_ = 0;
     std::vector<Call> calls_;
 };

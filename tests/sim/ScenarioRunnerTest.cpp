@@ -1,0 +1,74 @@
+// kivrel-sim: scenario files in, traces out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tools/sim/ScenarioRunner.h"
+
+namespace kivrel {
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ScenarioRunner, ReproducesTheRecordedTrace) {
+    // A window that moves under the selection: the overlay follows it, and the snap
+    // brings its whole application forward because its frame no longer matches.
+    std::ostringstream out, err;
+    ScenarioRunner runner(out, err);
+    EXPECT_EQ(runner.run({std::string(KIVREL_TEST_DATA) + "/snap-scenario.json"}), 0) << err.str();
+    EXPECT_EQ(out.str(), readFile(std::string(KIVREL_TEST_DATA) + "/snap-scenario.trace"));
+}
+
+TEST(ScenarioRunner, SettingsAlertsAndNotificationsAppearInTheTrace) {
+    const std::string scenario = R"({
+      "windows": [{"number": 1, "pid": 7, "owner": "Mail", "title": "Inbox", "bounds": [10, 10, 400, 300]}],
+      "settings": {"hideHUD": true, "moveUnderHotKey": {"keycode": "12"}},
+      "alertAnswers": [{"button": 1001}],
+      "timeline": [
+        {"modifiers": ["ctrl", "alt"]},
+        {"key": "q"},
+        {"keyDown": "right"},
+        {"modifiers": ["ctrl", "alt", "shift"]},
+        {"setting": "Beep", "value": false},
+        {"advance": 9300}
+      ]
+    })";
+    std::ostringstream out, err;
+    ScenarioRunner runner(out, err);
+    ASSERT_TRUE(runner.runScenario(scenario)) << err.str();
+    const std::string trace = out.str();
+    for (const char* expected : {"overlay (10, 590, 400, 300) level 4, no panel", "selection 1 \"Inbox\"",
+                                 "beep", "front: window 1 \"Inbox\" (Mail)", "overlay hidden",
+                                 "notification \"Kivrel Preferences Changed\" from Kivrel",
+                                 "alert \"Kivrel to Mission Control.\" answered 1001",
+                                 "open /home/user/.local/share/kivrel/PreferencePanes/Kivrel.prefPane",
+                                 "end: windows front to back 1; active application Mail"})
+        EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
+}
+
+TEST(ScenarioRunner, BadScenariosNameTheProblem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[", "not valid JSON"},
+        {R"({"windows": []})", "has no \"timeline\""},
+        {R"({"windows": [], "timeline": [{"jump": 1}]})", "timeline[0]: unknown event"},
+        {R"({"windows": [], "timeline": [{"key": "hyper"}]})", "timeline[0]: expected a key name"},
+        {R"({"windows": [], "timeline": [{"modifiers": ["meta"]}]})", "unknown modifier"},
+        {R"({"windows": [], "timeline": [{"close": 4}]})", "no window 4"},
+        {R"({"windows": [{"number": 1}], "timeline": []})", "windows[0]: the window has no \"bounds\""},
+    };
+    for (const auto& [scenario, message] : cases) {
+        std::ostringstream out, err;
+        Status status = ScenarioRunner(out, err).runScenario(scenario);
+        EXPECT_FALSE(status) << scenario;
+        EXPECT_NE(status.message().find(message), std::string::npos) << status.message();
+    }
+}
+
+}  // namespace
+}  // namespace kivrel
