@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "core/ObserverList.h"
 #include "core/Value.h"
 
 namespace kivrel {
@@ -19,21 +19,20 @@ struct Notification {
 /// observer of its name, synchronously, before the poster continues.
 class NotificationCenter {
 public:
-    using Observer = std::function<void(const Notification&)>;
-    using Token = std::uint64_t;
+    using Observer = ObserverList<Notification>::Observer;
+    using Token = ObserverList<Notification>::Token;
 
-    Token addObserver(const std::string& name, Observer observer);
-    void removeObserver(Token token);
-    void post(const std::string& name, Value::Dictionary userInfo = {});
+    Token addObserver(const std::string& name, Observer observer) {
+        return observers_.add([name](const Notification& n) { return n.name == name; },
+                              std::move(observer));
+    }
+    void removeObserver(Token token) { observers_.remove(token); }
+    void post(const std::string& name, Value::Dictionary userInfo = {}) {
+        observers_.notify({name, std::move(userInfo)});
+    }
 
 private:
-    struct Entry {
-        Token token;
-        std::string name;
-        Observer observer;
-    };
-    std::vector<Entry> observers_;
-    Token next_ = 1;
+    ObserverList<Notification> observers_;
 };
 
 }  // namespace kivrel

@@ -40,38 +40,53 @@ bool isVertical(std::int32_t side) { return side == kSideUp || side == kSideDown
 
 enum class Edge { kNone, kTop, kBottom, kLeft, kRight, kCenterY, kCenterX };
 
+enum class When { kAlways, kForward, kBack };
+
+struct EdgeRule {
+    std::int32_t side;
+    std::uint32_t code;
+    When when;
+    Edge edge;
+};
+
 /// Which coordinate of a window a move compares, from the side, the axis's sort order
-/// and whether the move goes back against the first direction on that axis.
-/// "LeadingEdge" compares the edges facing the move; "FirstSelected" does so going out
-/// and compares the opposite edges coming back, so that the way back retraces the way out.
+/// and whether the move goes back against the first direction on that axis; the first
+/// matching row wins. "LeadingEdge" compares the edges facing the move; "FirstSelected"
+/// does so going out and compares the opposite edges coming back, so that the way back
+/// retraces the way out; the explicit edges and centres are the same both ways.
+constexpr auto kEdgeRules = std::to_array<EdgeRule>({
+    {kSideUp, kSortLeadingEdgeV, When::kAlways, Edge::kTop},
+    {kSideUp, kSortTopEdge, When::kAlways, Edge::kTop},
+    {kSideUp, kSortFirstSelectedV, When::kForward, Edge::kTop},
+    {kSideUp, kSortCenterV, When::kAlways, Edge::kCenterY},
+    {kSideUp, kSortBottomEdge, When::kAlways, Edge::kBottom},
+    {kSideUp, kSortFirstSelectedV, When::kBack, Edge::kBottom},
+    {kSideDown, kSortLeadingEdgeV, When::kAlways, Edge::kBottom},
+    {kSideDown, kSortBottomEdge, When::kAlways, Edge::kBottom},
+    {kSideDown, kSortFirstSelectedV, When::kForward, Edge::kBottom},
+    {kSideDown, kSortCenterV, When::kAlways, Edge::kCenterY},
+    {kSideDown, kSortTopEdge, When::kAlways, Edge::kTop},
+    {kSideDown, kSortFirstSelectedV, When::kBack, Edge::kTop},
+    {kSideRight, kSortLeadingEdgeH, When::kAlways, Edge::kRight},
+    {kSideRight, kSortRightEdge, When::kAlways, Edge::kRight},
+    {kSideRight, kSortFirstSelectedH, When::kForward, Edge::kRight},
+    {kSideRight, kSortCenterH, When::kAlways, Edge::kCenterX},
+    {kSideRight, kSortLeftEdge, When::kAlways, Edge::kLeft},
+    {kSideRight, kSortFirstSelectedH, When::kBack, Edge::kLeft},
+    {kSideLeft, kSortLeadingEdgeH, When::kAlways, Edge::kLeft},
+    {kSideLeft, kSortLeftEdge, When::kAlways, Edge::kLeft},
+    {kSideLeft, kSortFirstSelectedH, When::kForward, Edge::kLeft},
+    {kSideLeft, kSortCenterH, When::kAlways, Edge::kCenterX},
+    {kSideLeft, kSortRightEdge, When::kAlways, Edge::kRight},
+    {kSideLeft, kSortFirstSelectedH, When::kBack, Edge::kRight},
+});
+
 Edge referenceEdge(std::int32_t side, std::uint32_t code, bool back) {
-    switch (side) {
-        case kSideUp:
-            if (code == kSortLeadingEdgeV || code == kSortTopEdge || (code == kSortFirstSelectedV && !back))
-                return Edge::kTop;
-            if (code == kSortCenterV) return Edge::kCenterY;
-            if (code == kSortBottomEdge || (code == kSortFirstSelectedV && back)) return Edge::kBottom;
-            return Edge::kNone;
-        case kSideDown:
-            if (code == kSortLeadingEdgeV || code == kSortBottomEdge || (code == kSortFirstSelectedV && !back))
-                return Edge::kBottom;
-            if (code == kSortCenterV) return Edge::kCenterY;
-            if (code == kSortTopEdge || (code == kSortFirstSelectedV && back)) return Edge::kTop;
-            return Edge::kNone;
-        case kSideRight:
-            if (code == kSortLeadingEdgeH || code == kSortRightEdge || (code == kSortFirstSelectedH && !back))
-                return Edge::kRight;
-            if (code == kSortCenterH) return Edge::kCenterX;
-            if (code == kSortLeftEdge || (code == kSortFirstSelectedH && back)) return Edge::kLeft;
-            return Edge::kNone;
-        case kSideLeft:
-            if (code == kSortLeadingEdgeH || code == kSortLeftEdge || (code == kSortFirstSelectedH && !back))
-                return Edge::kLeft;
-            if (code == kSortCenterH) return Edge::kCenterX;
-            if (code == kSortRightEdge || (code == kSortFirstSelectedH && back)) return Edge::kRight;
-            return Edge::kNone;
-        default: return Edge::kNone;
+    for (const EdgeRule& rule : kEdgeRules) {
+        if (rule.side != side || rule.code != code) continue;
+        if (rule.when == When::kAlways || (rule.when == When::kBack) == back) return rule.edge;
     }
+    return Edge::kNone;
 }
 
 float coordinate(Edge edge, const Rect& r) {

@@ -7,12 +7,16 @@ namespace kivrel {
 DistributedNotifications::Token SimNotificationBus::addObserver(
     const std::string&, const std::string& name, const std::optional<std::string>& object,
     DistributedNotifications::Observer observer) {
-    observers_.push_back({next_, name, object, std::move(observer)});
-    return next_++;
+    // Without an object the observer wants the name from any poster.
+    return observers_.add(
+        [name, object](const DistributedNotification& n) {
+            return n.name == name && (!object || object == n.object);
+        },
+        std::move(observer));
 }
 
 void SimNotificationBus::removeObserver(DistributedNotifications::Token token) {
-    std::erase_if(observers_, [&](const Entry& e) { return e.token == token; });
+    observers_.remove(token);
 }
 
 std::size_t SimNotificationBus::count(const std::string& name) const {
@@ -25,16 +29,7 @@ void SimNotificationBus::post(const std::string& process, const DistributedNotif
     if (trace_)
         trace_->add("notification \"" + note.name + "\" from " + process +
                     (note.object ? " (" + *note.object + ")" : std::string()));
-    std::vector<DistributedNotifications::Token> tokens;
-    for (const Entry& e : observers_)
-        if (e.name == note.name && (!e.object || e.object == note.object)) tokens.push_back(e.token);
-    for (auto token : tokens) {
-        auto it = std::find_if(observers_.begin(), observers_.end(),
-                               [&](const Entry& e) { return e.token == token; });
-        if (it == observers_.end()) continue;
-        auto observer = it->observer;
-        observer(note);
-    }
+    observers_.notify(note);
 }
 
 }  // namespace kivrel

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ObserverList.h"
 #include "platform/DistributedNotifications.h"
 #include "platform/sim/SimTrace.h"
 
@@ -27,15 +28,8 @@ public:
     std::size_t count(const std::string& name) const;
 
 private:
-    struct Entry {
-        DistributedNotifications::Token token;
-        std::string name;
-        std::optional<std::string> object;
-        DistributedNotifications::Observer observer;
-    };
-    std::vector<Entry> observers_;
+    ObserverList<DistributedNotification> observers_;
     std::vector<std::pair<std::string, DistributedNotification>> posted_;
-    DistributedNotifications::Token next_ = 1;
     SimTrace* trace_ = nullptr;
 };
 
