@@ -3,11 +3,13 @@
 namespace kivrel {
 
 Value Value::dictionary(Dictionary d) {
-    return Value(Storage{std::make_shared<const Dictionary>(std::move(d))});
+    return Value(std::in_place_type<std::shared_ptr<const Dictionary>>,
+                 std::make_shared<const Dictionary>(std::move(d)));
 }
 
 Value Value::array(Array a) {
-    return Value(Storage{std::make_shared<const Array>(std::move(a))});
+    return Value(std::in_place_type<std::shared_ptr<const Array>>,
+                 std::make_shared<const Array>(std::move(a)));
 }
 
 std::optional<bool> Value::asBoolean() const {

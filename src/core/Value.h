@@ -32,12 +32,12 @@ public:
 
     Value() : Value(false) {}
     static Value boolean(bool b) { return Value(b); }
-    static Value integer(std::int64_t i) { return Value(Storage{i}); }
+    static Value integer(std::int64_t i) { return Value(std::in_place_type<std::int64_t>, i); }
     /// Reals are stored with double precision; the settings write 32-bit floats into them.
-    static Value real(double r) { return Value(Storage{r}); }
-    static Value string(std::string s) { return Value(Storage{std::move(s)}); }
-    static Value data(Data bytes) { return Value(Storage{std::move(bytes)}); }
-    static Value date(Date d) { return Value(Storage{d}); }
+    static Value real(double r) { return Value(std::in_place_type<double>, r); }
+    static Value string(std::string s) { return Value(std::in_place_type<std::string>, std::move(s)); }
+    static Value data(Data bytes) { return Value(std::in_place_type<Data>, std::move(bytes)); }
+    static Value date(Date d) { return Value(std::in_place_type<Date>, d); }
     static Value dictionary(Dictionary d);
     static Value array(Array a);
 
@@ -60,8 +60,9 @@ public:
 private:
     using Storage = std::variant<bool, std::int64_t, double, std::string, Data, Date,
                                  std::shared_ptr<const Dictionary>, std::shared_ptr<const Array>>;
-    explicit Value(bool b) : storage_(b) {}
-    explicit Value(Storage s) : storage_(std::move(s)) {}
+    explicit Value(bool b) : storage_(std::in_place_type<bool>, b) {}
+    template <typename T>
+    Value(std::in_place_type_t<T> type, T v) : storage_(type, std::move(v)) {}
 
     Storage storage_;
 };
