@@ -1,0 +1,143 @@
+#include "agent/app/AgentProcess.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "agent/TBXKeyHandler.h"
+#include "agent/TBXWindowController.h"
+#include "agent/views/QtOverlayDisplay.h"
+#include "agent/views/QtTextMeasurer.h"
+#include "core/Constants.h"
+#include "core/NotificationCenter.h"
+#include "core/TBXWindowArray.h"
+#include "platform/linux/DBusNotifications.h"
+#include "platform/linux/FilePreferences.h"
+#include "platform/linux/LinuxBundles.h"
+#include "platform/linux/QtAlerts.h"
+#include "platform/linux/QtDesktop.h"
+#include "platform/linux/QtRunLoop.h"
+#include "platform/linux/SyslogLog.h"
+#include "platform/x11/X11Applications.h"
+#include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11Screens.h"
+#include "platform/x11/X11WindowList.h"
+#include "platform/x11/XcbConnection.h"
+
+namespace kivrel {
+
+struct AgentProcess::Parts {
+    std::unique_ptr<XcbConnection> x;
+    std::unique_ptr<SyslogLog> log;
+    std::unique_ptr<FilePreferences> preferences;
+    std::unique_ptr<X11WindowList> windowList;
+    std::unique_ptr<X11Screens> screens;
+    std::unique_ptr<X11Keyboard> keyboard;
+    std::unique_ptr<X11Applications> applications;
+    std::unique_ptr<QtRunLoop> runLoop;
+    std::unique_ptr<QtAlerts> alerts;
+    std::unique_ptr<DBusNotifications> distributed;
+    std::unique_ptr<QtDesktop> desktop;
+    std::unique_ptr<LinuxBundles> bundles;
+    std::unique_ptr<QtTextMeasurer> text;
+    std::unique_ptr<QtOverlayDisplay> display;
+    NotificationCenter center;
+    std::unique_ptr<TBXWindowArray> windows;
+    std::unique_ptr<TBXKeyHandler> keyHandler;
+    std::unique_ptr<TBXWindowController> controller;
+    std::unique_ptr<QSocketNotifier> xEvents;
+    std::unique_ptr<QTimer> xPoll;
+    int lockFile = -1;
+};
+
+AgentProcess::AgentProcess() : parts_(std::make_unique<Parts>()) {}
+
+AgentProcess::~AgentProcess() {
+    if (!parts_) return;
+    parts_->controller.reset();
+    parts_->keyHandler.reset();
+    if (parts_->lockFile >= 0) ::close(parts_->lockFile);
+}
+
+namespace {
+
+/// One agent per session: the agent's bus name, or a lock file where there is no bus.
+bool claimSession(int& lockFile, std::string& error) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        if (bus.registerService(TBXKVAgentID)) return true;
+        error = "another Kivrel agent already runs in this session";
+        return false;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path = (runtime && *runtime ? std::string(runtime) : "/tmp") + "/kivrel-agent-" +
+                       std::to_string(::getuid()) + ".lock";
+    lockFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFile >= 0 && ::flock(lockFile, LOCK_EX | LOCK_NB) == 0) return true;
+    error = "another Kivrel agent already runs in this session (" + path + " is locked)";
+    return false;
+}
+
+}  // namespace
+
+bool AgentProcess::start(std::string& error, int& exitCode) {
+    Parts& p = *parts_;
+    p.x = XcbConnection::open(nullptr, error);
+    if (!p.x) {
+        exitCode = 2;
+        return false;
+    }
+    if (!claimSession(p.lockFile, error)) {
+        exitCode = 3;
+        return false;
+    }
+    p.log = std::make_unique<SyslogLog>("KivrelAgent", std::getenv("KIVREL_LOG_STDERR") != nullptr);
+    p.preferences = std::make_unique<FilePreferences>(std::string(), [this](const std::string& problem) {
+        parts_->log->log("Kivrel agent: " + problem);
+    });
+    // Platform failures are told while "Debug" is on, as the agent's own lines are.
+    p.x->setLog([this](const std::string& line) {
+        if (parts_->preferences->getBoolean(TBXShouldDebug, TBXKVAppID)) parts_->log->log("Kivrel agent:" + line);
+    });
+    p.windowList = std::make_unique<X11WindowList>(*p.x);
+    p.screens = std::make_unique<X11Screens>(*p.x);
+    p.keyboard = std::make_unique<X11Keyboard>(*p.x);
+    p.applications = std::make_unique<X11Applications>(*p.x, *p.windowList);
+    p.runLoop = std::make_unique<QtRunLoop>();
+    p.alerts = std::make_unique<QtAlerts>();
+    p.distributed = std::make_unique<DBusNotifications>();
+    p.desktop = std::make_unique<QtDesktop>();
+    p.bundles = std::make_unique<LinuxBundles>();
+    p.text = std::make_unique<QtTextMeasurer>();
+    p.display = std::make_unique<QtOverlayDisplay>(*p.screens, [this] { return parts_->x->hasCompositingManager(); });
+
+    AgentServices services{*p.windowList, *p.screens, *p.preferences, *p.keyboard, *p.keyboard,
+                           *p.runLoop,    *p.applications, *p.applications, *p.applications, *p.applications,
+                           *p.alerts,     *p.distributed, *p.desktop, *p.bundles, *p.log,
+                           *p.text,       *p.desktop,     *p.display};
+    p.windows = std::make_unique<TBXWindowArray>(services.windowServices());
+    p.keyHandler = std::make_unique<TBXKeyHandler>(*p.keyboard, *p.runLoop, p.center);
+    p.controller = std::make_unique<TBXWindowController>(services, *p.windows, *p.keyHandler, p.center);
+    p.controller->awakeFromNib();
+    p.keyboard->setGrabbedKeys(p.keyHandler->downKeys());
+
+    // X events arrive on the connection's socket; events read while waiting for a reply
+    // wait in xcb's queue, which the short poll empties.
+    p.xEvents = std::make_unique<QSocketNotifier>(p.x->fd(), QSocketNotifier::Read);
+    QObject::connect(p.xEvents.get(), &QSocketNotifier::activated, [this] { parts_->x->dispatchPending(); });
+    p.xPoll = std::make_unique<QTimer>();
+    QObject::connect(p.xPoll.get(), &QTimer::timeout, [this] { parts_->x->dispatchPending(); });
+    p.xPoll->start(20);
+    p.x->flush();
+    if (!p.controller->isRunningFromPrefPane())
+        p.log->log("Kivrel agent: not installed inside a preference pane (" + p.controller->pathToPrefPane() +
+                   "); it will not activate");
+    return true;
+}
+
+}  // namespace kivrel

@@ -1,0 +1,33 @@
+#include "agent/views/QtOverlayDisplay.h"
+
+#include "agent/overlay/TBXTransparentWindow.h"
+#include "agent/views/OverlayWidget.h"
+
+#include <cmath>
+
+namespace kivrel {
+
+QtOverlayDisplay::QtOverlayDisplay(Screens& screens, std::function<bool()> compositing)
+    : screens_(screens), compositing_(std::move(compositing)), widget_(std::make_unique<OverlayWidget>()) {}
+
+QtOverlayDisplay::~QtOverlayDisplay() = default;
+
+QWidget* QtOverlayDisplay::widget() const { return widget_.get(); }
+
+void QtOverlayDisplay::update(const TBXTransparentWindow& window) {
+    if (!window.isVisible()) {
+        widget_->hide();
+        return;
+    }
+    const Rect& f = window.frame();
+    // Kivrel's frames grow upward from the main screen's bottom; X11's grow downward.
+    const float top = screens_.mainScreenHeight() - f.y - f.height;
+    widget_->setGeometry(static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(top)),
+                         std::max(1, static_cast<int>(std::lround(f.width))),
+                         std::max(1, static_cast<int>(std::lround(f.height))));
+    widget_->present(window, compositing_ ? compositing_() : true);
+    if (!widget_->isVisible()) widget_->show();
+    widget_->raise();
+}
+
+}  // namespace kivrel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "agent/overlay/OverlayDisplay.h"
+#include "platform/Screens.h"
+
+class QWidget;
+
+namespace kivrel {
+
+class OverlayWidget;
+
+/// Puts the overlay on an X11 screen as a frameless, click-through, translucent window
+/// that the window manager never sees (so it never shows in the window list), drawing
+/// the outline, the tint, the preview and the panels of the agent's view tree. Without
+/// a compositing manager translucency is not available: the window is then shaped to
+/// the outline and the panels, and the tint is left out.
+class QtOverlayDisplay : public OverlayDisplay {
+public:
+    /// `compositing` tells whether a compositing manager runs now.
+    QtOverlayDisplay(Screens& screens, std::function<bool()> compositing);
+    ~QtOverlayDisplay() override;
+
+    void update(const TBXTransparentWindow& window) override;
+    QWidget* widget() const;
+
+private:
+    Screens& screens_;
+    std::function<bool()> compositing_;
+    std::unique_ptr<OverlayWidget> widget_;
+};
+
+}  // namespace kivrel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/PlatformImage.h"
+
+namespace kivrel {
+
+/// An image as 32-bit ARGB pixels, row by row from the top (as X11 icons and window
+/// contents come).
+class ArgbImage : public PlatformImage {
+public:
+    ArgbImage(int width, int height, std::vector<std::uint32_t> pixels)
+        : width_(width), height_(height), pixels_(std::move(pixels)) {}
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace kivrel

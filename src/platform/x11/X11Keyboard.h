@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/KeyboardLayout.h"
+#include "platform/KeyboardTaps.h"
+#include "platform/linux/XkbKeyboardLayout.h"
+#include "platform/x11/XcbConnection.h"
+
+struct xkb_context;
+
+namespace kivrel {
+
+/// The keyboard of an X11 session.
+///
+/// Modifier changes come from XKB state notifications, for real keys and XTEST keys
+/// alike; they are only listened to. Key presses reach the agent through passive grabs
+/// of the command keys with the modifiers held when the key-down tap is enabled (with
+/// the Caps Lock and Num Lock variants), released again when it is disabled. Window
+/// managers often own the same chords; when a grab is refused the tap takes the whole
+/// keyboard (an active grab) for as long as it is enabled. Automatic repeats are told
+/// apart with XKB's detectable auto-repeat. Key names follow the live keymap.
+class X11Keyboard : public KeyboardTaps, public KeyboardLayout {
+public:
+    explicit X11Keyboard(XcbConnection& connection);
+    ~X11Keyboard() override;
+
+    std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly, Callback callback) override;
+    void postKeyEvent(std::uint16_t keyCode, bool keyDown) override;
+    std::optional<char16_t> characterForKeyCode(std::uint16_t keyCode) override;
+
+    /// The keys a key-down tap grabs while enabled (virtual key codes); the list is read
+    /// at every enabling, so later changes of it count from the next one.
+    void setGrabbedKeys(std::shared_ptr<const std::vector<std::int32_t>> keys) { grabbedKeys_ = std::move(keys); }
+    /// The modifiers held now, as event flags.
+    std::uint32_t heldFlags() const { return flags_; }
+    /// Whether the key-down tap holds the whole keyboard because a grab was refused.
+    bool usesActiveGrab() const { return activeGrab_; }
+
+    /// Event flags of an X modifier state.
+    static std::uint32_t flagsOfModifierState(std::uint16_t state);
+
+private:
+    class Tap;
+    void handle(const xcb_generic_event_t* event);
+    void handleXkb(const xcb_generic_event_t* event);
+    void loadKeymap();
+    bool grabKeys();
+    void releaseKeys();
+    void deliver(const KeyEvent& event);
+
+    XcbConnection& x_;
+    xkb_context* context_ = nullptr;
+    std::int32_t deviceID_ = -1;
+    XkbKeyboardLayout layout_{nullptr};
+    std::vector<Tap*> taps_;
+    std::shared_ptr<const std::vector<std::int32_t>> grabbedKeys_;
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> grabs_;  // keycode, modifiers
+    bool activeGrab_ = false;
+    std::set<std::uint8_t> held_;
+    std::uint32_t flags_ = 0;
+    std::uint16_t modifierState_ = 0;
+};
+
+}  // namespace kivrel

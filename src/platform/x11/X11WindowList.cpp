@@ -1,0 +1,188 @@
+#include "platform/x11/X11WindowList.h"
+
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+
+namespace kivrel {
+
+using namespace window_list_option;
+
+namespace {
+
+/// The requests for one window, sent together and answered later.
+struct Pending {
+    xcb_window_t window;
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t position;
+    xcb_get_property_cookie_t netName, name, wmClass, pid, type, state, desktop, extents;
+};
+
+bool contains(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom) {
+    return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) != atoms.atoms + atoms.atoms_len;
+}
+
+}  // namespace
+
+std::vector<xcb_window_t> X11WindowList::stackingFrontToBack(bool& managed) {
+    std::vector<xcb_window_t> windows;
+    managed = x_.hasEwmhWindowManager();
+    if (managed) {
+        xcb_ewmh_get_windows_reply_t list;
+        if (xcb_ewmh_get_client_list_stacking_reply(
+                x_.ewmh(), xcb_ewmh_get_client_list_stacking(x_.ewmh(), x_.screenNumber()), &list, nullptr)) {
+            windows.assign(list.windows, list.windows + list.windows_len);  // bottom to top
+            xcb_ewmh_get_windows_reply_wipe(&list);
+        }
+    } else {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(x_.get(), xcb_query_tree(x_.get(), x_.root()), nullptr));
+        if (tree) {
+            xcb_window_t* children = xcb_query_tree_children(tree.get());
+            windows.assign(children, children + xcb_query_tree_children_length(tree.get()));
+        }
+    }
+    std::reverse(windows.begin(), windows.end());
+    return windows;
+}
+
+std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_window_t>& windows,
+                                                          bool managed) {
+    xcb_connection_t* c = x_.get();
+    xcb_ewmh_connection_t* ewmh = x_.ewmh();
+    std::uint32_t currentDesktop = 0;
+    bool haveDesktop = managed && xcb_ewmh_get_current_desktop_reply(
+                                      ewmh, xcb_ewmh_get_current_desktop(ewmh, x_.screenNumber()),
+                                      &currentDesktop, nullptr);
+
+    std::vector<Pending> pending;
+    pending.reserve(windows.size());
+    for (xcb_window_t w : windows) {
+        pending.push_back({w, xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
+                           xcb_translate_coordinates(c, w, x_.root(), 0, 0), xcb_ewmh_get_wm_name(ewmh, w),
+                           xcb_icccm_get_wm_name(c, w), xcb_icccm_get_wm_class(c, w),
+                           xcb_ewmh_get_wm_pid(ewmh, w), xcb_ewmh_get_wm_window_type(ewmh, w),
+                           xcb_ewmh_get_wm_state(ewmh, w), xcb_ewmh_get_wm_desktop(ewmh, w),
+                           xcb_ewmh_get_frame_extents(ewmh, w)});
+    }
+
+    std::vector<Entry> entries;
+    for (const Pending& p : pending) {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, p.attributes, nullptr));
+        XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
+        XcbReply<xcb_translate_coordinates_reply_t> position(
+            xcb_translate_coordinates_reply(c, p.position, nullptr));
+
+        Entry e;
+        WindowInfo& info = e.info;
+        info.number = p.window;
+
+        xcb_ewmh_get_utf8_strings_reply_t utf8;
+        if (xcb_ewmh_get_wm_name_reply(ewmh, p.netName, &utf8, nullptr)) {
+            info.title = std::string(utf8.strings, utf8.strings_len);
+            xcb_ewmh_get_utf8_strings_reply_wipe(&utf8);
+        }
+        xcb_icccm_get_text_property_reply_t text;
+        if (xcb_icccm_get_wm_name_reply(c, p.name, &text, nullptr)) {
+            if (!info.title) info.title = std::string(text.name, text.name_len);
+            xcb_icccm_get_text_property_reply_wipe(&text);
+        }
+        xcb_icccm_get_wm_class_reply_t wmClass;
+        if (xcb_icccm_get_wm_class_reply(c, p.wmClass, &wmClass, nullptr)) {
+            if (wmClass.class_name) info.ownerName = std::string(wmClass.class_name);
+            xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+        }
+        std::uint32_t pid = 0;
+        if (xcb_ewmh_get_wm_pid_reply(ewmh, p.pid, &pid, nullptr)) info.ownerPID = static_cast<std::int32_t>(pid);
+
+        bool hidden = false;
+        xcb_ewmh_get_atoms_reply_t type;
+        if (xcb_ewmh_get_wm_window_type_reply(ewmh, p.type, &type, nullptr)) {
+            if (contains(type, ewmh->_NET_WM_WINDOW_TYPE_DESKTOP)) e.desktopElement = true;
+            if (contains(type, ewmh->_NET_WM_WINDOW_TYPE_DOCK)) info.layer = kDockLayer;
+            if (contains(type, ewmh->_NET_WM_WINDOW_TYPE_UTILITY) ||
+                contains(type, ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR))
+                info.layer = kFloatingLayer;
+            for (xcb_atom_t menu : {ewmh->_NET_WM_WINDOW_TYPE_MENU, ewmh->_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
+                                    ewmh->_NET_WM_WINDOW_TYPE_POPUP_MENU, ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP,
+                                    ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION, ewmh->_NET_WM_WINDOW_TYPE_COMBO,
+                                    ewmh->_NET_WM_WINDOW_TYPE_DND, ewmh->_NET_WM_WINDOW_TYPE_SPLASH})
+                if (contains(type, menu)) info.layer = kMenuLayer;
+            xcb_ewmh_get_atoms_reply_wipe(&type);
+        }
+        xcb_ewmh_get_atoms_reply_t state;
+        if (xcb_ewmh_get_wm_state_reply(ewmh, p.state, &state, nullptr)) {
+            if (contains(state, ewmh->_NET_WM_STATE_ABOVE) && info.layer < kFloatingLayer)
+                info.layer = kFloatingLayer;
+            hidden = contains(state, ewmh->_NET_WM_STATE_HIDDEN);
+            xcb_ewmh_get_atoms_reply_wipe(&state);
+        }
+        std::uint32_t desktop = 0;
+        bool elsewhere = haveDesktop && xcb_ewmh_get_wm_desktop_reply(ewmh, p.desktop, &desktop, nullptr) &&
+                         desktop != 0xFFFFFFFF && desktop != currentDesktop;
+        xcb_ewmh_get_extents_reply_t extents{};
+        bool framed = xcb_ewmh_get_frame_extents_reply(ewmh, p.extents, &extents, nullptr);
+
+        if (!attributes || !geometry || !position) continue;  // gone meanwhile
+        // Without a window manager, windows that bypass it (menus, overlays, our own)
+        // are no windows of the user's.
+        if (!managed && attributes->override_redirect) continue;
+        const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        info.onScreen = viewable && !hidden && !elsewhere;
+        float left = framed ? static_cast<float>(extents.left) : 0;
+        float right = framed ? static_cast<float>(extents.right) : 0;
+        float top = framed ? static_cast<float>(extents.top) : 0;
+        float bottom = framed ? static_cast<float>(extents.bottom) : 0;
+        info.bounds = {static_cast<float>(position->dst_x) - left, static_cast<float>(position->dst_y) - top,
+                       static_cast<float>(geometry->width) + left + right,
+                       static_cast<float>(geometry->height) + top + bottom};
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::vector<X11WindowList::Entry> X11WindowList::allWindows() {
+    bool managed = false;
+    std::vector<xcb_window_t> windows = stackingFrontToBack(managed);
+    return describe(windows, managed);
+}
+
+std::optional<std::vector<WindowInfo>> X11WindowList::copyWindowInfo(std::uint32_t options,
+                                                                     std::uint32_t relativeTo) {
+    bool managed = false;
+    std::vector<xcb_window_t> stacking = stackingFrontToBack(managed);
+    const bool relative = relativeTo != 0 && (options & (kOnScreenAboveWindow | kOnScreenBelowWindow));
+    if (relativeTo != 0 && (options & kIncludingWindow) && !relative) {
+        // The reference window alone, whatever list it is in.
+        std::vector<Entry> one = describe({relativeTo}, managed);
+        std::vector<WindowInfo> list;
+        if (!one.empty() && (!(options & kOnScreenOnly) || one.front().info.onScreen))
+            list.push_back(one.front().info);
+        return list;
+    }
+    auto reference = std::find(stacking.begin(), stacking.end(), relativeTo);
+    if (relative && reference == stacking.end()) return std::vector<WindowInfo>{};
+
+    std::vector<xcb_window_t> wanted;
+    for (auto it = stacking.begin(); it != stacking.end(); ++it) {
+        if (relative) {
+            bool keep = (it < reference && (options & kOnScreenAboveWindow)) ||
+                        (it > reference && (options & kOnScreenBelowWindow)) ||
+                        (it == reference && (options & kIncludingWindow));
+            if (!keep) continue;
+        }
+        wanted.push_back(*it);
+    }
+    std::vector<WindowInfo> list;
+    for (Entry& e : describe(wanted, managed)) {
+        if ((options & (kOnScreenOnly | kOnScreenAboveWindow | kOnScreenBelowWindow)) && !e.info.onScreen)
+            continue;
+        if ((options & kExcludeDesktopElements) && e.desktopElement) continue;
+        list.push_back(std::move(e.info));
+    }
+    return list;
+}
+
+}  // namespace kivrel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/WindowList.h"
+#include "platform/x11/XcbConnection.h"
+
+namespace kivrel {
+
+/// The window list of an X11 desktop. With an EWMH window manager: its managed
+/// windows in stacking order (front to back), with the frame the window manager
+/// draws around each, titles, process identifiers, the application name from
+/// WM_CLASS and a layer from the window's type and state. Without one: the mapped
+/// top-level windows of the window tree. All requests for all windows are sent before
+/// any reply is read.
+class X11WindowList : public WindowList {
+public:
+    /// Layers given to windows by their type and state.
+    static constexpr std::int32_t kNormalLayer = 0;
+    static constexpr std::int32_t kFloatingLayer = 3;
+    static constexpr std::int32_t kDockLayer = 20;
+    static constexpr std::int32_t kMenuLayer = 101;
+
+    struct Entry {
+        WindowInfo info;
+        bool desktopElement = false;
+    };
+
+    explicit X11WindowList(XcbConnection& connection) : x_(connection) {}
+
+    std::optional<std::vector<WindowInfo>> copyWindowInfo(std::uint32_t options,
+                                                          std::uint32_t relativeToWindow) override;
+
+    /// Every top-level window the list knows, front to back, on screen or not.
+    std::vector<Entry> allWindows();
+
+private:
+    std::vector<xcb_window_t> stackingFrontToBack(bool& managed);
+    std::vector<Entry> describe(const std::vector<xcb_window_t>& windows, bool managed);
+
+    XcbConnection& x_;
+};
+
+}  // namespace kivrel

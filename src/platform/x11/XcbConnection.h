@@ -1,0 +1,84 @@
+#pragma once
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kivrel {
+
+/// Frees an xcb reply when it goes.
+struct XcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using XcbReply = std::unique_ptr<T, XcbFree>;
+
+/// The agent's own connection to the X server, with the EWMH atoms, the extensions it
+/// needs, and a dispatcher for the events it receives. Every request that can fail is
+/// checked; failures go to the diagnostic log.
+class XcbConnection {
+public:
+    using EventHandler = std::function<void(const xcb_generic_event_t*)>;
+
+    /// Connects to the display (nothing: $DISPLAY); on failure answers nothing and says
+    /// why in `error`.
+    static std::unique_ptr<XcbConnection> open(const char* display, std::string& error);
+    ~XcbConnection();
+    XcbConnection(const XcbConnection&) = delete;
+    XcbConnection& operator=(const XcbConnection&) = delete;
+
+    xcb_connection_t* get() const { return connection_; }
+    xcb_ewmh_connection_t* ewmh() { return &ewmh_; }
+    xcb_window_t root() const { return screen_->root; }
+    xcb_screen_t* screen() const { return screen_; }
+    int screenNumber() const { return screenNumber_; }
+    int fd() const { return xcb_get_file_descriptor(connection_); }
+
+    /// Whether a window manager that follows EWMH runs (it names itself on the root).
+    bool hasEwmhWindowManager();
+    /// Whether a compositing manager owns the screen's compositing selection.
+    bool hasCompositingManager();
+    xcb_atom_t atom(const char* name);
+
+    /// First event code of the XKB extension; 0 when the server lacks it.
+    std::uint8_t xkbEventBase() const { return xkbEventBase_; }
+    bool hasXtest() const { return hasXtest_; }
+    bool hasRandr() const { return hasRandr_; }
+
+    void addEventHandler(EventHandler handler) { handlers_.push_back(std::move(handler)); }
+    /// Hands every event that has arrived to the handlers.
+    void dispatchPending();
+    void flush() { xcb_flush(connection_); }
+
+    /// Waits for a checked request; logs and answers false on an X error.
+    bool check(xcb_void_cookie_t cookie, const char* what);
+    /// The error code of a checked request, 0 when it succeeded.
+    int errorOf(xcb_void_cookie_t cookie);
+
+    void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+    void log(const std::string& line) const {
+        if (log_) log_(line);
+    }
+
+private:
+    XcbConnection() = default;
+    bool initialise(std::string& error);
+
+    xcb_connection_t* connection_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    int screenNumber_ = 0;
+    xcb_ewmh_connection_t ewmh_{};
+    bool ewmhReady_ = false;
+    std::uint8_t xkbEventBase_ = 0;
+    bool hasXtest_ = false;
+    bool hasRandr_ = false;
+    std::vector<EventHandler> handlers_;
+    std::function<void(const std::string&)> log_;
+};
+
+}  // namespace kivrel
