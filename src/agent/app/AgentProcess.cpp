@@ -66,12 +66,16 @@ AgentProcess::~AgentProcess() {
 
 namespace {
 
+const char kAlreadyRunning[] = "another Kivrel agent already runs in this session";
+
 /// One agent per session: the agent's bus name, or a lock file where there is no bus.
-bool claimSession(int& lockFile, std::string& error) {
+/// The name is only looked at here; it is taken once the agent is ready, so that
+/// whoever waits for it knows the agent listens to the keyboard.
+bool checkSession(int& lockFile, std::string& error) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        if (bus.registerService(TBXKVAgentID)) return true;
-        error = "another Kivrel agent already runs in this session";
+        if (!bus.interface()->isServiceRegistered(TBXKVAgentID)) return true;
+        error = kAlreadyRunning;
         return false;
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -92,7 +96,7 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
         exitCode = 2;
         return false;
     }
-    if (!claimSession(p.lockFile, error)) {
+    if (!checkSession(p.lockFile, error)) {
         exitCode = 3;
         return false;
     }
@@ -134,6 +138,12 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
     QObject::connect(p.xPoll.get(), &QTimer::timeout, [this] { parts_->x->dispatchPending(); });
     p.xPoll->start(20);
     p.x->flush();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && !bus.registerService(TBXKVAgentID)) {
+        error = kAlreadyRunning;
+        exitCode = 3;
+        return false;
+    }
     if (!p.controller->isRunningFromPrefPane())
         p.log->log("Kivrel agent: not installed inside a preference pane (" + p.controller->pathToPrefPane() +
                    "); it will not activate");
