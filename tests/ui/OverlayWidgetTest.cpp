@@ -8,6 +8,7 @@
 #include "agent/overlay/OverlayDisplay.h"
 #include "agent/overlay/TBXHUDView.h"
 #include "agent/overlay/TBXTransparentWindow.h"
+#include "agent/views/HUDPalette.h"
 #include "agent/views/OverlayWidget.h"
 #include "agent/views/QtTextMeasurer.h"
 #include "platform/sim/MemoryPreferences.h"
@@ -105,6 +106,17 @@ TEST(PanelWithQtFonts, GrowsWithItsTextsAndKeepsTheIconSize) {
     const float titleWidth = text.measure(std::string(200, 'W'), 14).width;
     EXPECT_GT(titleWidth, appWidth);
     EXPECT_EQ(longTitle.frame().width, std::ceil(91 + titleWidth));  // the title is never cut
+}
+
+TEST(HUDPalette, CarriesTheThemesAnswers) {
+    TBXHUDTheme theme(Color{0.5f, 0.5f, 0.5f, 1});  // a grey: no saturation
+    QPalette palette = HUDPalette::paletteFor(theme);
+    EXPECT_EQ(palette.color(QPalette::Base), QColor::fromRgbF(1, 0, 0, 1));  // saturated red
+    const QGradient* button = palette.brush(QPalette::Active, QPalette::Button).gradient();
+    ASSERT_NE(button, nullptr);
+    EXPECT_NEAR(button->stops().front().second.valueF(), 0.65, 0.01);
+    EXPECT_NEAR(button->stops().back().second.valueF(), 0.35, 0.01);
+    EXPECT_NEAR(palette.color(QPalette::Light).valueF(), 0.85, 0.01);
 }
 
 }  // namespace
