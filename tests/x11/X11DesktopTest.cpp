@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Process.h"
+#include "platform/linux/FilePreferences.h"
 #include "platform/x11/X11WindowList.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -46,10 +47,12 @@ std::string readFile(const std::string& path) {
 struct WindowManager {
     const char* name;
     std::vector<std::string> command;  // "{config}" is the demo configuration
-    /// Whether it binds Ctrl+Alt with the arrow keys itself.
+    /// Binds Ctrl+Alt with the arrow keys itself.
     bool ownsChords;
 };
 
+// Openbox and icewm bind Ctrl+Alt with the arrow keys themselves (the agent then takes
+// the whole keyboard during a selection); the demo configuration of openbox does not.
 const WindowManager kWindowManagers[] = {
     {"openbox", {"openbox"}, true},
     {"openbox_without_chords", {"openbox", "--config-file", "{config}"}, false},
@@ -135,6 +138,10 @@ protected:
     }
 
     void startAgent() {
+        // Diagnostic lines in the agent's log, for when a test fails.
+        FilePreferences settings;
+        settings.setValue("Debug", Value::boolean(true), "org.kivrel.Kivrel");
+        ASSERT_TRUE(settings.synchronize("org.kivrel.Kivrel"));
         ::setenv("KIVREL_LOG_STDERR", "1", 1);
         agent_ = Process({agentPath_}, folder_ / "agent.log");
         ASSERT_TRUE(waitUntil([&] { return busHasAgent(); }, 10)) << readFile(folder_ / "agent.log");
@@ -316,16 +323,31 @@ TEST_P(X11DesktopTest, EscapeReturnsToTheStartingWindow) {
 }
 
 TEST_P(X11DesktopTest, AKeyThatIsNoCommandReachesTheFocusedWindow) {
-    if (GetParam().ownsChords) GTEST_SKIP() << "the window manager's chords make the agent take the whole keyboard";
+    // Where the window manager owns a chord the agent holds the whole keyboard during a
+    // selection, and other keys go nowhere until it ends.
+    if (GetParam().ownsChords) GTEST_SKIP() << "the agent holds the whole keyboard under this window manager";
     standardDesktop();
     activate();
     ASSERT_TRUE(waitUntil([&] { return overlayOn("right"); })) << log();
     tap(kA);
-    EXPECT_TRUE(waitUntil([&] { return readFile(folder_ / "right.keys").find("press 38") != std::string::npos; }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(folder_ / "right.keys").find("press 38") != std::string::npos; }))
+        << "keys: " << readFile(folder_ / "right.keys") << "\n" << log();
     tap(kRight);
     EXPECT_TRUE(waitUntil([&] { return overlayOn("left"); })) << log();
     EXPECT_EQ(readFile(folder_ / "right.keys").find("press 114"), std::string::npos) << "the command key was taken";
     release();
+}
+
+TEST_P(X11DesktopTest, CommandKeysWorkWhenTheWindowManagerOwnsTheChord) {
+    if (!GetParam().ownsChords) GTEST_SKIP() << "this window manager leaves Ctrl+Alt with the arrows free";
+    standardDesktop();
+    activate();
+    ASSERT_TRUE(waitUntil([&] { return overlayOn("right"); })) << log();
+    tap(kRight);
+    EXPECT_TRUE(waitUntil([&] { return overlayOn("left"); })) << log();
+    EXPECT_NE(log().find("taking the keyboard"), std::string::npos) << log();
+    release();
+    EXPECT_TRUE(waitUntil([&] { return activeTitle() == "left"; })) << log();
 }
 
 TEST_P(X11DesktopTest, TheOverlayFollowsAMovedWindow) {
@@ -350,6 +372,8 @@ TEST_P(X11DesktopTest, AClosedWindowStartsTheSelectionAgain) {
     EXPECT_TRUE(waitUntil([&] { return overlayOn("lower") || overlayOn("left"); })) << log();
     release();
 }
+
+void PrintTo(const WindowManager& wm, std::ostream* out) { *out << wm.name; }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11DesktopTest, ::testing::ValuesIn(kWindowManagers),
                          [](const auto& p) { return std::string(p.param.name); });
