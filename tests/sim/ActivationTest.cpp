@@ -94,15 +94,8 @@ TEST_F(ActivationTest, RetryEndsWhenTheModifiersAreReleased) {
 
 TEST_F(ActivationTest, AFloatingWindowIsSelectedOnlyWithoutOrdinaryOnes) {
     SimulatedSession& t = s;
-    WindowInfo palette;
-    palette.number = 5;
-    palette.ownerPID = 504;
-    palette.ownerName = "Paint";
-    palette.title = "Tools";
-    palette.layer = 3;
-    palette.bounds = {10, 10, 100, 300};
-    t.desktop.addApplication(504, "Paint");
-    t.desktop.addWindowInFront(palette);
+    t.addWindow(5, 504, "Paint", "Tools", {10, 490, 100, 300}, 3);
+    t.desktop.bringToFront(5);
     activate();
     EXPECT_EQ(controller().currentWindowID(), 11u);
     releaseModifiers();

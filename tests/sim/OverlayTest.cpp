@@ -75,24 +75,8 @@ TEST_F(OverlayTest, NoPanelWhenHidden) {
 }
 
 TEST_F(OverlayTest, LevelsFollowFloatingAndHigherWindows) {
-    WindowInfo palette;
-    palette.number = 81;
-    palette.ownerPID = 509;
-    palette.ownerName = "Paint";
-    palette.title = "Tools";
-    palette.layer = 3;
-    palette.bounds = {1300, 10, 100, 300};
-    WindowInfo grid = palette;
-    grid.number = 82;
-    grid.ownerPID = 510;
-    grid.ownerName = "Proportional";
-    grid.title = "Grid";
-    grid.layer = 8;
-    grid.bounds = {1300, 500, 100, 300};
-    s.desktop.addApplication(509, "Paint");
-    s.desktop.addApplication(510, "Proportional");
-    s.desktop.addWindowAtBack(palette);
-    s.desktop.addWindowAtBack(grid);
+    s.addWindow(81, 509, "Paint", "Tools", {1300, 590, 100, 300}, 3);
+    s.addWindow(82, 510, "Proportional", "Grid", {1300, 100, 100, 300}, 8);
     activate();
     EXPECT_EQ(controller().window().level(), 4);
     s.controller->moveOverlayToWindow(81);

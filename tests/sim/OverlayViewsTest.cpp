@@ -1,6 +1,7 @@
 // The overlay's views as logic: the panel's size, the outline and the colours.
 #include <gtest/gtest.h>
 
+#include "../common/PanelLayout.h"
 #include "agent/TBXHUDTheme.h"
 #include "agent/overlay/TBXHUDView.h"
 #include "agent/overlay/TBXOverlayView.h"
@@ -20,19 +21,7 @@ struct PanelTest : ::testing::Test {
     SimTextMeasurer text;
 
     TBXHUDView panelFor(const std::string& owner, const std::string& title) {
-        WindowInfo w;
-        w.number = 1;
-        w.ownerPID = 7;
-        w.ownerName = owner;
-        w.title = title;
-        w.bounds = {0, 0, 400, 300};
-        desktop.closeWindow(1);
-        desktop.addWindowAtBack(w);
-        windows.setAllowedWindowTypes(21);
-        windows.getWindows();
-        TBXHUDView panel;
-        panel.sizeForWindowID(1, windows, text, processes);
-        return panel;
+        return test::panelForWindow(desktop, windows, text, processes, owner, title);
     }
 };
 

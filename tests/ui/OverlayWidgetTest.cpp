@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include "../common/PanelLayout.h"
 #include "agent/overlay/OverlayDisplay.h"
 #include "agent/overlay/TBXHUDView.h"
 #include "agent/overlay/TBXTransparentWindow.h"
@@ -81,18 +82,7 @@ TEST(PanelWithQtFonts, GrowsWithItsTextsAndKeepsTheIconSize) {
     SimProcesses processes(desktop);
     QtTextMeasurer text;
     auto panelFor = [&](const std::string& title) {
-        desktop.closeWindow(1);
-        WindowInfo w;
-        w.number = 1;
-        w.ownerName = "Finder";
-        w.title = title;
-        w.bounds = {0, 0, 400, 300};
-        desktop.addWindowAtBack(w);
-        windows.setAllowedWindowTypes(21);
-        windows.getWindows();
-        TBXHUDView panel;
-        panel.sizeForWindowID(1, windows, text, processes);
-        return panel;
+        return test::panelForWindow(desktop, windows, text, processes, "Finder", title);
     };
     TBXHUDView empty;
     empty.sizeForWindowID(99, windows, text, processes);
