@@ -123,6 +123,7 @@ void TBXWindowController::updatePreferences() {
     Preferences& prefs = services_.preferences;
     prefs.synchronize(TBXKVAppID);
     Value::Dictionary d = prefs.copyDomain(TBXKVAppID);
+    const std::size_t keysRead = d.size();
 
     d.try_emplace(TBXAnimate, Value::boolean(false));
     shouldAnimate_ = ValueConversions::boolValue(d.at(TBXAnimate));
@@ -137,7 +138,7 @@ void TBXWindowController::updatePreferences() {
     }
     // The defaults put in above are stored for the pane to see.
     prefs.setDomain(TBXKVAppID, d);
-    prefs.synchronize(TBXKVAppID);
+    if (d.size() != keysRead) prefs.synchronize(TBXKVAppID);
 
     std::optional<Color> color;
     if (auto stored = prefs.copyValue(TBXOverlayColor, TBXKVAppID); stored && stored->asData())

@@ -19,13 +19,16 @@ void QtOverlayDisplay::update(const TBXTransparentWindow& window) {
         widget_->hide();
         return;
     }
+    // Whether translucency is available is asked once each time the overlay comes up,
+    // not at every redraw of a selection.
+    if (!widget_->isVisible()) translucent_ = compositing_ ? compositing_() : true;
     const Rect& f = window.frame();
     // Kivrel's frames grow upward from the main screen's bottom; X11's grow downward.
     const float top = screens_.mainScreenHeight() - f.y - f.height;
     widget_->setGeometry(static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(top)),
                          std::max(1, static_cast<int>(std::lround(f.width))),
                          std::max(1, static_cast<int>(std::lround(f.height))));
-    widget_->present(window, compositing_ ? compositing_() : true);
+    widget_->present(window, translucent_);
     if (!widget_->isVisible()) widget_->show();
     widget_->raise();
 }

@@ -30,6 +30,7 @@ private:
     Screens& screens_;
     std::function<bool()> compositing_;
     std::unique_ptr<OverlayWidget> widget_;
+    bool translucent_ = true;
 };
 
 }  // namespace kivrel

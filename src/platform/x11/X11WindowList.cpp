@@ -151,17 +151,17 @@ std::vector<X11WindowList::Entry> X11WindowList::allWindows() {
 
 std::optional<std::vector<WindowInfo>> X11WindowList::copyWindowInfo(std::uint32_t options,
                                                                      std::uint32_t relativeTo) {
-    bool managed = false;
-    std::vector<xcb_window_t> stacking = stackingFrontToBack(managed);
     const bool relative = relativeTo != 0 && (options & (kOnScreenAboveWindow | kOnScreenBelowWindow));
     if (relativeTo != 0 && (options & kIncludingWindow) && !relative) {
-        // The reference window alone, whatever list it is in.
-        std::vector<Entry> one = describe({relativeTo}, managed);
+        // The reference window alone (the follow loop asks ten times a second): no list.
+        std::vector<Entry> one = describe({relativeTo}, x_.hasEwmhWindowManager());
         std::vector<WindowInfo> list;
         if (!one.empty() && (!(options & kOnScreenOnly) || one.front().info.onScreen))
             list.push_back(one.front().info);
         return list;
     }
+    bool managed = false;
+    std::vector<xcb_window_t> stacking = stackingFrontToBack(managed);
     auto reference = std::find(stacking.begin(), stacking.end(), relativeTo);
     if (relative && reference == stacking.end()) return std::vector<WindowInfo>{};
 
