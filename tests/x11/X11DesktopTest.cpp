@@ -99,7 +99,7 @@ protected:
         std::string display = ":" + readFile(displayFile).substr(0, readFile(displayFile).find('\n'));
         ::setenv("DISPLAY", display.c_str(), 1);
         std::string error;
-        ASSERT_TRUE(waitUntil([&] { return (x_ = XcbConnection::open(nullptr, error)) != nullptr; })) << error;
+        ASSERT_TRUE(waitUntil([&] { return (x_ = XcbConnection::open(error)) != nullptr; })) << error;
         windows_ = std::make_unique<X11WindowList>(*x_);
     }
 

@@ -91,7 +91,7 @@ bool checkSession(int& lockFile, std::string& error) {
 
 bool AgentProcess::start(std::string& error, int& exitCode) {
     Parts& p = *parts_;
-    p.x = XcbConnection::open(nullptr, error);
+    p.x = XcbConnection::open(error);
     if (!p.x) {
         exitCode = 2;
         return false;

@@ -10,10 +10,9 @@
 
 namespace kivrel {
 
-std::unique_ptr<XcbConnection> XcbConnection::open(const char* display, std::string& error) {
+std::unique_ptr<XcbConnection> XcbConnection::open(std::string& error) {
     std::unique_ptr<XcbConnection> c(new XcbConnection());
     if (!c->initialise(error)) return nullptr;
-    (void)display;
     return c;
 }
 

@@ -25,9 +25,9 @@ class XcbConnection {
 public:
     using EventHandler = std::function<void(const xcb_generic_event_t*)>;
 
-    /// Connects to the display (nothing: $DISPLAY); on failure answers nothing and says
+    /// Connects to the display named by $DISPLAY; on failure answers nothing and says
     /// why in `error`.
-    static std::unique_ptr<XcbConnection> open(const char* display, std::string& error);
+    static std::unique_ptr<XcbConnection> open(std::string& error);
     ~XcbConnection();
     XcbConnection(const XcbConnection&) = delete;
     XcbConnection& operator=(const XcbConnection&) = delete;
