@@ -14,16 +14,13 @@ void ViewNode::addSubview(const std::shared_ptr<ViewNode>& view) {
 void ViewNode::removeFromSuperview() {
     if (!superview_) return;
     auto& siblings = superview_->subviews_;
-    ViewNode* parent = superview_;
     superview_ = nullptr;
-    // Keep this view alive while it leaves its parent's list.
-    std::shared_ptr<ViewNode> self;
+    // The parent's list may hold the last reference: keep this view alive while it leaves.
     auto it = std::find_if(siblings.begin(), siblings.end(),
                            [&](const std::shared_ptr<ViewNode>& v) { return v.get() == this; });
-    if (it != siblings.end()) {
-        self = *it;
-        parent->subviews_.erase(it);
-    }
+    if (it == siblings.end()) return;
+    std::shared_ptr<ViewNode> self = *it;
+    siblings.erase(it);
 }
 
 }  // namespace kivrel

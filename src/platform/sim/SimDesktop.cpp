@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace kivrel {
+#include "platform/WindowListRequest.h"
 
-using namespace window_list_option;
+namespace kivrel {
 
 SimDesktop::SimDesktop() : screens_{{0, 0, 1440, 900}} {}
 
@@ -133,27 +133,18 @@ void SimDesktop::deliverKey(std::uint16_t keyCode, bool down, bool synthetic) {
 std::optional<std::vector<WindowInfo>> SimDesktop::copyWindowInfo(std::uint32_t options,
                                                                   std::uint32_t relativeTo) {
     if (!listAvailable_) return std::nullopt;
+    const WindowListRequest request(options, relativeTo);
     std::vector<WindowInfo> list;
-    const bool relative = relativeTo != 0 && (options & (kOnScreenAboveWindow | kOnScreenBelowWindow));
-    // Only the reference window itself.
-    if (relativeTo != 0 && (options & kIncludingWindow) && !relative) {
-        if (const Window* w = window(relativeTo)) list.push_back(w->info);
+    if (request.referenceAlone()) {
+        const Window* w = window(relativeTo);
+        if (w && request.keeps(w->info, w->desktopElement)) list.push_back(w->info);
         return list;
     }
-    auto reference = relative ? find(relativeTo) : windows_.end();
-    if (relative && reference == windows_.end()) return list;
+    auto reference = request.relative() ? find(relativeTo) : windows_.end();
+    if (request.relative() && reference == windows_.end()) return list;
     for (auto it = windows_.begin(); it != windows_.end(); ++it) {
-        if (relative) {
-            bool wanted = (it < reference && (options & kOnScreenAboveWindow)) ||
-                          (it > reference && (options & kOnScreenBelowWindow)) ||
-                          (it == reference && (options & kIncludingWindow));
-            if (!wanted) continue;
-        }
-        if ((options & (kOnScreenOnly | kOnScreenAboveWindow | kOnScreenBelowWindow)) &&
-            !it->info.onScreen)
-            continue;
-        if ((options & kExcludeDesktopElements) && it->desktopElement) continue;
-        list.push_back(it->info);
+        const int place = it < reference ? -1 : (it == reference ? 0 : 1);
+        if (request.wantsPlace(place) && request.keeps(it->info, it->desktopElement)) list.push_back(it->info);
     }
     return list;
 }

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-namespace kivrel {
+#include "platform/WindowListRequest.h"
 
-using namespace window_list_option;
+namespace kivrel {
 
 namespace {
 
@@ -151,37 +151,25 @@ std::vector<X11WindowList::Entry> X11WindowList::allWindows() {
 
 std::optional<std::vector<WindowInfo>> X11WindowList::copyWindowInfo(std::uint32_t options,
                                                                      std::uint32_t relativeTo) {
-    const bool relative = relativeTo != 0 && (options & (kOnScreenAboveWindow | kOnScreenBelowWindow));
-    if (relativeTo != 0 && (options & kIncludingWindow) && !relative) {
+    const WindowListRequest request(options, relativeTo);
+    std::vector<WindowInfo> list;
+    if (request.referenceAlone()) {
         // The reference window alone (the follow loop asks ten times a second): no list.
         std::vector<Entry> one = describe({relativeTo}, x_.hasEwmhWindowManager());
-        std::vector<WindowInfo> list;
-        if (!one.empty() && (!(options & kOnScreenOnly) || one.front().info.onScreen))
+        if (!one.empty() && request.keeps(one.front().info, one.front().desktopElement))
             list.push_back(one.front().info);
         return list;
     }
     bool managed = false;
     std::vector<xcb_window_t> stacking = stackingFrontToBack(managed);
     auto reference = std::find(stacking.begin(), stacking.end(), relativeTo);
-    if (relative && reference == stacking.end()) return std::vector<WindowInfo>{};
+    if (request.relative() && reference == stacking.end()) return list;
 
     std::vector<xcb_window_t> wanted;
-    for (auto it = stacking.begin(); it != stacking.end(); ++it) {
-        if (relative) {
-            bool keep = (it < reference && (options & kOnScreenAboveWindow)) ||
-                        (it > reference && (options & kOnScreenBelowWindow)) ||
-                        (it == reference && (options & kIncludingWindow));
-            if (!keep) continue;
-        }
-        wanted.push_back(*it);
-    }
-    std::vector<WindowInfo> list;
-    for (Entry& e : describe(wanted, managed)) {
-        if ((options & (kOnScreenOnly | kOnScreenAboveWindow | kOnScreenBelowWindow)) && !e.info.onScreen)
-            continue;
-        if ((options & kExcludeDesktopElements) && e.desktopElement) continue;
-        list.push_back(std::move(e.info));
-    }
+    for (auto it = stacking.begin(); it != stacking.end(); ++it)
+        if (request.wantsPlace(it < reference ? -1 : (it == reference ? 0 : 1))) wanted.push_back(*it);
+    for (Entry& e : describe(wanted, managed))
+        if (request.keeps(e.info, e.desktopElement)) list.push_back(std::move(e.info));
     return list;
 }
 
