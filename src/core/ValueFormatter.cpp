@@ -11,8 +11,6 @@ namespace {
 
 constexpr double kUnixSecondsAt2001 = 978307200.0;
 
-std::string spaces(int n) { return std::string(static_cast<size_t>(n) * 4, ' '); }
-
 bool isPlainCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '_' || c == '.' || c == '$' || c == '/' || c == ':' || c == '-';
@@ -64,35 +62,59 @@ std::string ValueFormatter::formatDate(Value::Date date) {
     return text;
 }
 
-std::string ValueFormatter::format(const Value& value, int indent) {
+namespace {
+
+void appendSpaces(std::string& out, int n) { out.append(static_cast<size_t>(n) * 4, ' '); }
+
+// Appends to one string instead of building and copying one per level, so that the
+// work grows with the size of the value, not with its depth times its size.
+void append(std::string& out, const Value& value, int indent) {
     switch (value.type()) {
-        case Value::Type::Boolean: return *value.asBoolean() ? "1" : "0";
-        case Value::Type::Integer: return std::to_string(*value.asInteger());
-        case Value::Type::Real: return formatReal(*value.asNumber());
-        case Value::Type::String: return quoted(*value.asString());
-        case Value::Type::Data: return formatData(*value.asData());
-        case Value::Type::Date: return "\"" + formatDate(*value.asDate()) + "\"";
         case Value::Type::Dictionary: {
-            std::string out = "{\n";
+            out += "{\n";
             for (const auto& [key, item] : *value.asDictionary()) {
-                out += spaces(indent + 1) + quoted(key) + " = ";
-                if (item.is(Value::Type::Dictionary) || item.is(Value::Type::Array))
-                    out += spaces(1);
-                out += format(item, indent + 1) + ";\n";
+                appendSpaces(out, indent + 1);
+                out += ValueFormatter::quoted(key);
+                out += " = ";
+                if (item.is(Value::Type::Dictionary) || item.is(Value::Type::Array)) appendSpaces(out, 1);
+                append(out, item, indent + 1);
+                out += ";\n";
             }
-            return out + spaces(indent) + "}";
+            appendSpaces(out, indent);
+            out += '}';
+            return;
         }
         case Value::Type::Array: {
             const Value::Array& items = *value.asArray();
-            std::string out = "(\n";
+            out += "(\n";
             for (size_t i = 0; i < items.size(); ++i) {
-                out += spaces(indent + 1) + format(items[i], indent + 1);
+                appendSpaces(out, indent + 1);
+                append(out, items[i], indent + 1);
                 out += i + 1 < items.size() ? ",\n" : "\n";
             }
-            return out + spaces(indent) + ")";
+            appendSpaces(out, indent);
+            out += ')';
+            return;
         }
+        case Value::Type::Boolean: out += *value.asBoolean() ? "1" : "0"; return;
+        case Value::Type::Integer: out += std::to_string(*value.asInteger()); return;
+        case Value::Type::Real: out += formatReal(*value.asNumber()); return;
+        case Value::Type::String: out += ValueFormatter::quoted(*value.asString()); return;
+        case Value::Type::Data: out += formatData(*value.asData()); return;
+        case Value::Type::Date:
+            out += '"';
+            out += ValueFormatter::formatDate(*value.asDate());
+            out += '"';
+            return;
     }
-    return {};
+}
+
+}  // namespace
+
+std::string ValueFormatter::format(const Value& value, int indent) {
+    std::string out;
+    append(out, value, indent);
+    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const Value& value) {
