@@ -40,6 +40,14 @@ public:
     }
 
     pid_t pid() const { return pid_; }
+    /// Waits for the program to end; its exit code, or -1 when it did not exit normally.
+    int join() {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
     void stop() {

@@ -1,9 +1,9 @@
 #include "agent/app/AgentProcess.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -51,7 +51,6 @@ struct AgentProcess::Parts {
     std::unique_ptr<TBXKeyHandler> keyHandler;
     std::unique_ptr<TBXWindowController> controller;
     std::unique_ptr<QSocketNotifier> xEvents;
-    std::unique_ptr<QTimer> xPoll;
     int lockFile = -1;
 };
 
@@ -134,9 +133,14 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
     // wait in xcb's queue, which the short poll empties.
     p.xEvents = std::make_unique<QSocketNotifier>(p.x->fd(), QSocketNotifier::Read);
     QObject::connect(p.xEvents.get(), &QSocketNotifier::activated, [this] { parts_->x->dispatchPending(); });
-    p.xPoll = std::make_unique<QTimer>();
-    QObject::connect(p.xPoll.get(), &QTimer::timeout, [this] { parts_->x->dispatchPending(); });
-    p.xPoll->start(20);
+    // Before the loop sleeps, hand out what xcb queued while a reply was awaited (no
+    // socket activity would announce those), make the key grabs follow the key list
+    // and send what is buffered: nothing wakes the agent but an event.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] {
+        parts_->x->dispatchPending();
+        parts_->keyboard->refreshGrabs();
+        parts_->x->flush();
+    });
     p.x->flush();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && !bus.registerService(TBXKVAgentID)) {

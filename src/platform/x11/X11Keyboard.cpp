@@ -1,5 +1,6 @@
 #include "platform/x11/X11Keyboard.h"
 
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #define explicit explicit_
@@ -25,6 +26,11 @@ struct ModifierFlag {
 // X modifiers and the event flags they stand for; Num Lock is ignored.
 constexpr ModifierFlag kModifierFlags[] = {
     {kLock, 0x10000}, {kShift, 0x20000}, {kControl, 0x40000}, {kAlt, 0x80000}, {kSuper, 0x100000},
+};
+
+// X modifiers of the rows of the server's modifier map, in the map's order.
+constexpr std::uint16_t kModifierMapRows[] = {
+    kShift, kLock, kControl, kAlt, kNumLock, XCB_MOD_MASK_3, kSuper, XCB_MOD_MASK_5,
 };
 
 }  // namespace
@@ -87,6 +93,8 @@ X11Keyboard::X11Keyboard(XcbConnection& connection) : x_(connection) {
     x_.check(xcb_xkb_select_events_aux_checked(x_.get(), XCB_XKB_ID_USE_CORE_KBD, events, 0, 0, mapParts,
                                                mapParts, &details),
              "selecting keyboard events");
+    loadModifierKeys();
+    selectRawKeys();
 
     // The modifiers held right now.
     XcbReply<xcb_xkb_get_state_reply_t> state(
@@ -115,6 +123,40 @@ void X11Keyboard::loadKeymap() {
     xkb_keymap_unref(keymap);
 }
 
+void X11Keyboard::loadModifierKeys() {
+    XcbReply<xcb_get_modifier_mapping_reply_t> map(
+        xcb_get_modifier_mapping_reply(x_.get(), xcb_get_modifier_mapping(x_.get()), nullptr));
+    if (!map) return;
+    modifierKeys_.reset();
+    const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(map.get());
+    const int perRow = map->keycodes_per_modifier;
+    for (int row = 0; row < 8; ++row) {
+        if (!(flagsOfModifierState(kModifierMapRows[row]))) continue;  // Num Lock and the others count not
+        for (int i = 0; i < perRow; ++i)
+            if (keys[row * perRow + i] != 0) modifierKeys_.set(keys[row * perRow + i]);
+    }
+}
+
+void X11Keyboard::selectRawKeys() {
+    // From version 2.1 on, raw events reach the root window whoever grabs the keyboard.
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(x_.get(), &xcb_input_id);
+    if (!xinput || !xinput->present) return;
+    XcbReply<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
+        x_.get(), xcb_input_xi_query_version(x_.get(), 2, 1), nullptr));
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
+        x_.log("       the X Input extension is older than 2.1; modifier keys are seen by their changes only");
+        return;
+    }
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+    if (x_.check(xcb_input_xi_select_events_checked(x_.get(), x_.root(), 1, &mask.head),
+                 "listening to raw key events"))
+        xinputOpcode_ = xinput->major_opcode;
+}
+
 std::uint32_t X11Keyboard::flagsOfModifierState(std::uint16_t state) {
     std::uint32_t flags = 0;
     for (const ModifierFlag& m : kModifierFlags)
@@ -131,10 +173,11 @@ std::unique_ptr<EventTap> X11Keyboard::createTap(KeyEventType type, bool listenO
 
 bool X11Keyboard::grabKeys() {
     releaseKeys();
+    grabbing_ = true;
+    grabbedFor_ = grabbedKeys_ ? *grabbedKeys_ : std::vector<std::int32_t>{};
     const std::uint16_t held = modifierState_ & (kShift | kControl | kAlt | kSuper);
     bool refused = false;
-    std::vector<std::int32_t> keys = grabbedKeys_ ? *grabbedKeys_ : std::vector<std::int32_t>{};
-    for (std::int32_t code : keys) {
+    for (std::int32_t code : grabbedFor_) {
         auto keycode = code >= 0 ? EvdevKeyMap::xKeycodeForVirtualKey(static_cast<std::uint16_t>(code))
                                  : std::nullopt;
         if (!keycode || *keycode > 255) continue;
@@ -162,8 +205,19 @@ bool X11Keyboard::grabKeys() {
         activeGrab_ = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
         if (!activeGrab_) x_.log("       the keyboard could not be taken either");
     }
+    markKeysDown();
     x_.flush();
     return !refused || activeGrab_;
+}
+
+void X11Keyboard::markKeysDown() {
+    // A key that is down when the grabs begin was pressed before: its next presses
+    // are repeats.
+    held_.clear();
+    XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(x_.get(), xcb_query_keymap(x_.get()), nullptr));
+    if (!keymap) return;
+    for (int keycode = 8; keycode < 256; ++keycode)
+        if (keymap->keys[keycode / 8] & (1u << (keycode % 8))) held_.insert(static_cast<std::uint8_t>(keycode));
 }
 
 void X11Keyboard::releaseKeys() {
@@ -171,7 +225,21 @@ void X11Keyboard::releaseKeys() {
     grabs_.clear();
     if (activeGrab_) xcb_ungrab_keyboard(x_.get(), XCB_CURRENT_TIME);
     activeGrab_ = false;
+    grabbing_ = false;
+    // The releases of keys held now go to other clients.
+    held_.clear();
     x_.flush();
+}
+
+void X11Keyboard::refreshGrabs() {
+    if (!grabbing_ || !grabbedKeys_ || *grabbedKeys_ == grabbedFor_) return;
+    if (activeGrab_) {
+        grabbedFor_ = *grabbedKeys_;  // the whole keyboard is taken anyway
+        return;
+    }
+    const std::set<std::uint8_t> held = held_;
+    grabKeys();
+    held_.insert(held.begin(), held.end());
 }
 
 void X11Keyboard::postKeyEvent(std::uint16_t keyCode, bool keyDown) {
@@ -188,6 +256,7 @@ std::optional<char16_t> X11Keyboard::characterForKeyCode(std::uint16_t keyCode) 
 }
 
 void X11Keyboard::deliver(const KeyEvent& event) {
+    if (serviced_ && !serviced_()) return;
     std::vector<Tap*> taps = taps_;
     for (Tap* tap : taps)
         if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end()) tap->see(event);
@@ -197,6 +266,15 @@ void X11Keyboard::handle(const xcb_generic_event_t* event) {
     const std::uint8_t type = event->response_type & 0x7F;
     if (x_.xkbEventBase() != 0 && type == x_.xkbEventBase()) {
         handleXkb(event);
+        return;
+    }
+    if (type == XCB_GE_GENERIC && xinputOpcode_ != 0 &&
+        reinterpret_cast<const xcb_ge_generic_event_t*>(event)->extension == xinputOpcode_) {
+        handleRawKey(event);
+        return;
+    }
+    if (type == XCB_MAPPING_NOTIFY) {
+        loadModifierKeys();
         return;
     }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return;
@@ -211,19 +289,42 @@ void X11Keyboard::handle(const xcb_generic_event_t* event) {
     if (code) deliver({kKeyDown, *code, flagsOfModifierState(key->state), repeat});
 }
 
+void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
+    const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
+    if (raw->event_type != XCB_INPUT_RAW_KEY_PRESS && raw->event_type != XCB_INPUT_RAW_KEY_RELEASE) return;
+    const auto keycode = static_cast<std::uint8_t>(raw->detail);
+    if (raw->event_type == XCB_INPUT_RAW_KEY_RELEASE) held_.erase(keycode);
+    if (!modifierKeys_.test(keycode)) return;
+    // The server has applied the key to its state before it answers this request.
+    XcbReply<xcb_xkb_get_state_reply_t> state(
+        xcb_xkb_get_state_reply(x_.get(), xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (state) postFlags(state->mods);
+}
+
+void X11Keyboard::postFlags(std::uint16_t modifierState) {
+    modifierState_ = modifierState;
+    flags_ = flagsOfModifierState(modifierState);
+    deliver({kFlagsChanged, 0, flags_, false});
+}
+
 void X11Keyboard::handleXkb(const xcb_generic_event_t* event) {
     const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(event)[1];
     switch (xkbType) {
         case XCB_XKB_NEW_KEYBOARD_NOTIFY:
-        case XCB_XKB_MAP_NOTIFY: loadKeymap(); break;
+        case XCB_XKB_MAP_NOTIFY:
+            loadKeymap();
+            loadModifierKeys();
+            break;
         case XCB_XKB_STATE_NOTIFY: {
+            // Modifier keys report themselves through raw key events; this catches the
+            // changes that come otherwise (and every change where there are no raw events).
             const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
             layout_.setLayoutIndex(state->group);
-            modifierState_ = state->mods;
-            const std::uint32_t flags = flagsOfModifierState(state->mods);
-            if (flags == flags_) break;
-            flags_ = flags;
-            deliver({kFlagsChanged, 0, flags, false});
+            if (flagsOfModifierState(state->mods) == flags_) {
+                modifierState_ = state->mods;
+                break;
+            }
+            postFlags(state->mods);
             break;
         }
         default: break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bitset>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -15,8 +17,10 @@ namespace kivrel {
 
 /// The keyboard of an X11 session.
 ///
-/// Modifier changes come from XKB state notifications, for real keys and XTEST keys
-/// alike; they are only listened to. Key presses reach the agent through passive grabs
+/// Modifier changes are only listened to: every press and release of a modifier key
+/// (raw key events of the X Input extension, which come whoever holds the keyboard)
+/// reports the modifiers held after it, even when they did not change (a second
+/// Control key); XKB state notifications report changes that come without a key. Key presses reach the agent through passive grabs
 /// of the command keys with the modifiers held when the key-down tap is enabled (with
 /// the Caps Lock and Num Lock variants), released again when it is disabled. Window
 /// managers often own the same chords; when a grab is refused the tap takes the whole
@@ -31,9 +35,15 @@ public:
     void postKeyEvent(std::uint16_t keyCode, bool keyDown) override;
     std::optional<char16_t> characterForKeyCode(std::uint16_t keyCode) override;
 
-    /// The keys a key-down tap grabs while enabled (virtual key codes); the list is read
-    /// at every enabling, so later changes of it count from the next one.
+    /// The keys a key-down tap grabs while enabled (virtual key codes). The list is
+    /// shared with its owner, who may change it at any time: `refreshGrabs` follows it.
     void setGrabbedKeys(std::shared_ptr<const std::vector<std::int32_t>> keys) { grabbedKeys_ = std::move(keys); }
+    /// Grabs the keys of the list again when it changed while the key-down tap is
+    /// enabled, so that a key assigned during a selection works at once. Cheap when
+    /// nothing changed; called whenever the event loop is about to sleep.
+    void refreshGrabs();
+    /// While false (a modal alert runs), key events are not handed to the taps.
+    void setServiced(std::function<bool()> serviced) { serviced_ = std::move(serviced); }
     /// The modifiers held now, as event flags.
     std::uint32_t heldFlags() const { return flags_; }
     /// Whether the key-down tap holds the whole keyboard because a grab was refused.
@@ -46,9 +56,14 @@ private:
     class Tap;
     void handle(const xcb_generic_event_t* event);
     void handleXkb(const xcb_generic_event_t* event);
+    void handleRawKey(const xcb_generic_event_t* event);
+    void selectRawKeys();
     void loadKeymap();
+    void loadModifierKeys();
     bool grabKeys();
     void releaseKeys();
+    void markKeysDown();
+    void postFlags(std::uint16_t modifierState);
     void deliver(const KeyEvent& event);
 
     XcbConnection& x_;
@@ -57,9 +72,17 @@ private:
     XkbKeyboardLayout layout_{nullptr};
     std::vector<Tap*> taps_;
     std::shared_ptr<const std::vector<std::int32_t>> grabbedKeys_;
+    std::vector<std::int32_t> grabbedFor_;  // the list the grabs were made for
     std::vector<std::pair<std::uint8_t, std::uint16_t>> grabs_;  // keycode, modifiers
     bool activeGrab_ = false;
+    bool grabbing_ = false;
+    /// Keys seen pressed and not yet released while the agent held them. A release
+    /// that happens while nothing is grabbed goes to another client, so the set is
+    /// forgotten whenever the grabs end and taken from the server when they begin.
     std::set<std::uint8_t> held_;
+    std::bitset<256> modifierKeys_;  // X keycodes of Shift, Lock, Control, Alt and Super keys
+    std::uint8_t xinputOpcode_ = 0;  // 0: no raw key events
+    std::function<bool()> serviced_;
     std::uint32_t flags_ = 0;
     std::uint16_t modifierState_ = 0;
 };

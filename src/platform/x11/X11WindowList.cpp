@@ -3,6 +3,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/WindowListRequest.h"
 
@@ -26,25 +27,78 @@ bool contains(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom) {
 }  // namespace
 
 std::vector<xcb_window_t> X11WindowList::stackingFrontToBack(bool& managed) {
-    std::vector<xcb_window_t> windows;
     managed = x_.hasEwmhWindowManager();
-    if (managed) {
-        xcb_ewmh_get_windows_reply_t list;
-        if (xcb_ewmh_get_client_list_stacking_reply(
-                x_.ewmh(), xcb_ewmh_get_client_list_stacking(x_.ewmh(), x_.screenNumber()), &list, nullptr)) {
-            windows.assign(list.windows, list.windows + list.windows_len);  // bottom to top
-            xcb_ewmh_get_windows_reply_wipe(&list);
-        }
-    } else {
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(x_.get(), xcb_query_tree(x_.get(), x_.root()), nullptr));
-        if (tree) {
-            xcb_window_t* children = xcb_query_tree_children(tree.get());
-            windows.assign(children, children + xcb_query_tree_children_length(tree.get()));
-        }
-    }
+    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(x_.get(), x_.root());
+    std::vector<xcb_window_t> windows = managed ? managedClients() : std::vector<xcb_window_t>{};
+    std::vector<xcb_window_t> rootChildren = childrenOfRoot(treeCookie);  // bottom to top
+    if (!managed) windows = rootChildren;
+    if (managed) orderByServerStacking(windows, rootChildren);
     std::reverse(windows.begin(), windows.end());
     return windows;
+}
+
+std::vector<xcb_window_t> X11WindowList::childrenOfRoot(xcb_query_tree_cookie_t cookie) {
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x_.get(), cookie, nullptr));
+    if (!tree) return {};
+    xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+std::vector<xcb_window_t> X11WindowList::managedClients() {
+    // Both lists hold the managed windows; some window managers keep only one current.
+    auto stackingCookie = xcb_ewmh_get_client_list_stacking(x_.ewmh(), x_.screenNumber());
+    auto listCookie = xcb_ewmh_get_client_list(x_.ewmh(), x_.screenNumber());
+    std::vector<xcb_window_t> clients;
+    xcb_ewmh_get_windows_reply_t list;
+    if (xcb_ewmh_get_client_list_stacking_reply(x_.ewmh(), stackingCookie, &list, nullptr)) {
+        clients.assign(list.windows, list.windows + list.windows_len);
+        xcb_ewmh_get_windows_reply_wipe(&list);
+    }
+    if (xcb_ewmh_get_client_list_reply(x_.ewmh(), listCookie, &list, nullptr)) {
+        for (std::uint32_t i = 0; i < list.windows_len; ++i)
+            if (std::find(clients.begin(), clients.end(), list.windows[i]) == clients.end())
+                clients.push_back(list.windows[i]);
+        xcb_ewmh_get_windows_reply_wipe(&list);
+    }
+    return clients;
+}
+
+void X11WindowList::orderByServerStacking(std::vector<xcb_window_t>& clients,
+                                          const std::vector<xcb_window_t>& rootChildren) {
+    // The window manager's stacking list may lag behind a raise, or never follow one;
+    // the server's stacking of the root's children is always true. Each client hangs
+    // in the frame its window manager made for it: climb to the root's child, one
+    // level of the tree for all clients at a time.
+    //
+    //   root ── frame A ── client A        client ─parent→ ... ─parent→ child of root
+    //        └─ frame B ── client B
+    std::vector<xcb_window_t> topLevel = clients;
+    std::vector<std::size_t> climbing(clients.size());
+    for (std::size_t i = 0; i < clients.size(); ++i) climbing[i] = i;
+    for (int depth = 0; depth < 8 && !climbing.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(climbing.size());
+        for (std::size_t i : climbing) cookies.push_back(xcb_query_tree(x_.get(), topLevel[i]));
+        std::vector<std::size_t> next;
+        for (std::size_t k = 0; k < climbing.size(); ++k) {
+            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x_.get(), cookies[k], nullptr));
+            if (!tree || tree->parent == XCB_NONE || tree->parent == x_.root()) continue;
+            topLevel[climbing[k]] = tree->parent;
+            next.push_back(climbing[k]);
+        }
+        climbing = std::move(next);
+    }
+    std::unordered_map<xcb_window_t, std::size_t> height;  // place among the root's children
+    for (std::size_t i = 0; i < rootChildren.size(); ++i) height[rootChildren[i]] = i + 1;
+    std::vector<std::pair<std::size_t, xcb_window_t>> placed;
+    placed.reserve(clients.size());
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        auto it = height.find(topLevel[i]);
+        placed.emplace_back(it == height.end() ? 0 : it->second, clients[i]);
+    }
+    // Bottom to top; clients the tree does not place keep the window manager's order.
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < placed.size(); ++i) clients[i] = placed[i].second;
 }
 
 std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_window_t>& windows,

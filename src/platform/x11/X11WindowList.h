@@ -8,7 +8,7 @@
 namespace kivrel {
 
 /// The window list of an X11 desktop. With an EWMH window manager: its managed
-/// windows in stacking order (front to back), with the frame the window manager
+/// windows in the server's stacking order (front to back), with the frame the window manager
 /// draws around each, titles, process identifiers, the application name from
 /// WM_CLASS and a layer from the window's type and state. Without one: the mapped
 /// top-level windows of the window tree. All requests for all windows are sent before
@@ -36,6 +36,11 @@ public:
 
 private:
     std::vector<xcb_window_t> stackingFrontToBack(bool& managed);
+    std::vector<xcb_window_t> childrenOfRoot(xcb_query_tree_cookie_t cookie);
+    std::vector<xcb_window_t> managedClients();
+    /// Puts the clients (bottom to top) in the order in which the server stacks the
+    /// root's children that hold them.
+    void orderByServerStacking(std::vector<xcb_window_t>& clients, const std::vector<xcb_window_t>& rootChildren);
     std::vector<Entry> describe(const std::vector<xcb_window_t>& windows, bool managed);
 
     XcbConnection& x_;

@@ -1,0 +1,375 @@
+// A real X desktop for the integration tests: Xvfb, a D-Bus session, a window manager
+// in its default configuration (or the demo one), client windows, the installed agent,
+// and keys typed through XTEST with a person's gaps. Every program the fixture starts
+// runs on a display, bus and home of its own, and is ended with the test.
+//
+// Waits block on the event that answers them: X events on the root window (windows
+// mapped, moved, restacked; the active window), file changes (inotify) for logs, and
+// the agent's bus name (gdbus wait). The time-outs are generous; no wait polls.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "Process.h"
+#include "core/SelectionMoves.h"
+#include "core/TBXWindowArray.h"
+#include "platform/linux/FilePreferences.h"
+#include "platform/x11/X11Screens.h"
+#include "platform/x11/X11WindowList.h"
+#include "platform/x11/XcbConnection.h"
+
+namespace kivrel::test {
+
+namespace fs = std::filesystem;
+
+// X keycodes of the keys the tests type.
+constexpr std::uint8_t kControl = 37, kAlt = 64, kShift = 50, kRight = 114, kLeft = 113, kUp = 111,
+                       kDown = 116, kSlash = 61, kEscape = 9, kReturn = 36, kA = 38;
+
+/// How long a person takes between pressing a key and letting go, or between keys.
+constexpr auto kKeyGap = std::chrono::milliseconds(300);
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct WindowManager {
+    const char* name;
+    std::vector<std::string> command;  // "{config}" is the demo configuration
+    /// Binds Ctrl+Alt with the arrow keys itself.
+    bool ownsChords;
+};
+
+// The window managers in their default configurations; openbox also in the demo
+// configuration, which leaves Ctrl+Alt with the arrows free.
+inline const WindowManager kWindowManagers[] = {
+    {"openbox", {"openbox"}, true},
+    {"openbox_without_chords", {"openbox", "--config-file", "{config}"}, false},
+    {"icewm", {"icewm"}, true},
+    {"fluxbox", {"fluxbox"}, true},
+    {"xfwm4", {"xfwm4", "--compositor=off"}, true},
+};
+
+inline void PrintTo(const WindowManager& wm, std::ostream* out) { *out << wm.name; }
+
+class DesktopFixture : public ::testing::TestWithParam<WindowManager> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kivrel-x11-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        for (const char* sub : {"home", "config", "runtime"}) fs::create_directories(folder_ / sub);
+        fs::permissions(folder_ / "runtime", fs::perms::owner_all);
+        ::setenv("HOME", (folder_ / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
+
+        ASSERT_NO_FATAL_FAILURE(startDisplay());
+        ASSERT_NO_FATAL_FAILURE(startBus());
+        ASSERT_NO_FATAL_FAILURE(startWindowManager());
+        installAgent();
+    }
+
+    void TearDown() override {
+        agent_.stop();
+        clients_.clear();
+        if (watcher_) xcb_disconnect(watcher_);
+        watcher_ = nullptr;
+        x_.reset();
+        wm_.stop();
+        bus_.stop();
+        xvfb_.stop();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // --- waiting -------------------------------------------------------------------
+
+    /// Waits until the condition holds, looking again after every X event on the root
+    /// window (a window mapped, moved or restacked, a root property changed).
+    bool waitFor(const std::function<bool()>& condition, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd fd{xcb_get_file_descriptor(watcher_), POLLIN, 0};
+            ::poll(&fd, 1, static_cast<int>(left.count()));
+            while (xcb_generic_event_t* e = xcb_poll_for_event(watcher_)) std::free(e);
+        }
+        return true;
+    }
+
+    /// Waits until the file's text satisfies the predicate, looking again whenever the
+    /// file is written.
+    bool waitForFile(const fs::path& path, const std::function<bool(const std::string&)>& predicate,
+                     double seconds = 10) {
+        const int notify = ::inotify_init1(IN_CLOEXEC);
+        ::inotify_add_watch(notify, path.parent_path().c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        bool met;
+        while (!(met = predicate(readFile(path)))) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd fd{notify, POLLIN, 0};
+            if (::poll(&fd, 1, static_cast<int>(left.count())) > 0) {
+                char buffer[4096];
+                [[maybe_unused]] auto n = ::read(notify, buffer, sizeof buffer);
+            }
+        }
+        ::close(notify);
+        return met;
+    }
+
+    // --- the desktop ---------------------------------------------------------------
+
+    void startDisplay() {
+        const fs::path displayFile = folder_ / "display";
+        // Xvfb writes the display number it chose to the inherited descriptor.
+        int fd = ::open(displayFile.c_str(), O_RDWR | O_CREAT, 0600);
+        xvfb_ = Process({"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", "1440x900x24", "-nolisten", "tcp"},
+                        folder_ / "xvfb.log");
+        ASSERT_TRUE(waitForFile(displayFile, [](const std::string& t) { return t.find('\n') != std::string::npos; }))
+            << readFile(folder_ / "xvfb.log");
+        ::close(fd);
+        const std::string number = readFile(displayFile);
+        ::setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+        std::string error;
+        x_ = XcbConnection::open(error);
+        ASSERT_TRUE(x_) << error;
+        windows_ = std::make_unique<X11WindowList>(*x_);
+        screens_ = std::make_unique<X11Screens>(*x_);
+        watcher_ = xcb_connect(nullptr, nullptr);
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(watcher_, x_->root(), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(watcher_);
+    }
+
+    void startBus() {
+        const fs::path addressFile = folder_ / "bus";
+        bus_ = Process({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, addressFile);
+        ASSERT_TRUE(waitForFile(addressFile, [](const std::string& t) { return t.find('\n') != std::string::npos; }));
+        std::string address = readFile(addressFile);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')).c_str(), 1);
+    }
+
+    void startWindowManager() {
+        std::vector<std::string> command = GetParam().command;
+        for (std::string& arg : command)
+            if (arg == "{config}") arg = KIVREL_DEMO_OPENBOX_CONFIG;
+        wm_ = Process(command, folder_ / "wm.log");
+        ASSERT_TRUE(waitFor([&] { return x_->hasEwmhWindowManager(); })) << readFile(folder_ / "wm.log");
+        // A window manager names itself before it manages windows; a window mapped in
+        // between would stay unmanaged. Wait until a probe window gets managed.
+        bool managed = false;
+        for (int attempt = 0; attempt < 10 && !managed; ++attempt) {
+            Process probe({KIVREL_TEST_CLIENT, "probe", "0", "0", "50", "50", (folder_ / "probe.keys").string()});
+            managed = waitFor([&] { return infoOf("probe").has_value(); }, 1);
+        }
+        ASSERT_TRUE(managed) << "the window manager does not manage windows: " << readFile(folder_ / "wm.log");
+        ASSERT_TRUE(waitFor([&] { return !infoOf("probe").has_value(); }));
+    }
+
+    /// The agent counts as installed only inside a pane bundle in a PreferencePanes folder.
+    void installAgent() {
+        const fs::path macos =
+            folder_ / "PreferencePanes/Kivrel.prefPane/Contents/Resources/KivrelAgent.app/Contents/MacOS";
+        fs::create_directories(macos);
+        agentPath_ = macos / "KivrelAgent";
+        fs::copy_file(KIVREL_AGENT_BINARY, agentPath_);
+    }
+
+    void setSetting(const std::string& key, const Value& value) {
+        FilePreferences settings;
+        settings.setValue(key, value, "org.kivrel.Kivrel");
+        ASSERT_TRUE(settings.synchronize("org.kivrel.Kivrel"));
+    }
+
+    void startAgent() {
+        // Diagnostic lines in the agent's log, for when a test fails.
+        ASSERT_NO_FATAL_FAILURE(setSetting("Debug", Value::boolean(true)));
+        ::setenv("KIVREL_LOG_STDERR", "1", 1);
+        agent_ = Process({agentPath_}, folder_ / "agent.log");
+        // The agent takes its bus name once it listens to the keyboard.
+        Process wait({"gdbus", "wait", "--session", "--timeout", "20", "org.kivrel.KivrelAgent"});
+        ASSERT_EQ(wait.join(), 0) << "the agent did not come up: " << log();
+    }
+
+    /// Starts a client, waits until the window manager shows it and brings it in front,
+    /// as a pager would, so that the stacking order is known.
+    void addProgram(const std::string& title, std::vector<std::string> command) {
+        clients_[title] = Process(command, folder_ / (title + ".out"));
+        ASSERT_TRUE(waitFor([&] { return frameOf(title).has_value(); }))
+            << "client " << title << " did not come up (" << readFile(folder_ / (title + ".out"))
+            << "); the windows are:\n" << describeWindows() << "window manager: " << readFile(folder_ / "wm.log");
+        ASSERT_NO_FATAL_FAILURE(bringToFront(title));
+    }
+
+    /// Our own test client: exactly this frame, and a log of the keys it receives.
+    void addClient(const std::string& title, int x, int y, int w, int h) {
+        addProgram(title, {KIVREL_TEST_CLIENT, title, std::to_string(x), std::to_string(y), std::to_string(w),
+                           std::to_string(h), (folder_ / (title + ".keys")).string()});
+    }
+    /// An xterm of that many columns and rows at a place.
+    void addXterm(const std::string& title, int columns, int rows, int x, int y) {
+        addProgram(title, {"xterm", "-T", title, "-geometry",
+                           std::to_string(columns) + "x" + std::to_string(rows) + "+" + std::to_string(x) + "+" +
+                               std::to_string(y),
+                           "-e", "sleep", "600"});
+    }
+
+    void bringToFront(const std::string& title) {
+        xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), infoOf(title)->number,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
+        x_->flush();
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == title && frontTitle() == title; }))
+            << "client " << title << " is not in front: active " << activeTitle() << ", front " << frontTitle();
+    }
+
+    std::string describeWindows() {
+        std::ostringstream out;
+        for (const auto& e : windows_->allWindows())
+            out << "  " << e.info.number << " \"" << e.info.title.value_or("(none)") << "\" pid " << e.info.ownerPID
+                << " on screen " << e.info.onScreen << " layer " << e.info.layer << " " << e.info.bounds << "\n";
+        return out.str();
+    }
+
+    std::optional<WindowInfo> infoOf(const std::string& title) {
+        auto list = windows_->copyWindowInfo(21, 0);
+        for (const WindowInfo& w : list.value_or(std::vector<WindowInfo>{}))
+            if (w.title == title) return w;
+        return std::nullopt;
+    }
+    /// The frame of a window as the window manager draws it, top-left origin.
+    std::optional<Rect> frameOf(const std::string& title) {
+        auto info = infoOf(title);
+        return info ? std::optional<Rect>(info->bounds) : std::nullopt;
+    }
+
+    std::string titleOf(xcb_window_t window) {
+        for (const auto& e : windows_->allWindows())
+            if (e.info.number == window) return e.info.title.value_or("");
+        return {};
+    }
+
+    /// The window the window manager calls active.
+    std::string activeTitle() {
+        xcb_window_t active = XCB_NONE;
+        if (!xcb_ewmh_get_active_window_reply(x_->ewmh(), xcb_ewmh_get_active_window(x_->ewmh(), x_->screenNumber()),
+                                              &active, nullptr))
+            return {};
+        return titleOf(active);
+    }
+    /// The frontmost managed window as the X server stacks it.
+    std::string frontTitle() {
+        auto list = windows_->copyWindowInfo(21, 0);
+        return list && !list->empty() ? list->front().title.value_or("") : std::string();
+    }
+
+    /// The overlay on screen: a mapped window that bypasses the window manager, named
+    /// "Kivrel overlay"; its frame, or nothing when it is not shown.
+    std::optional<Rect> overlay() {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(x_->get(), xcb_query_tree(x_->get(), x_->root()), nullptr));
+        if (!tree) return std::nullopt;
+        xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            XcbReply<xcb_get_window_attributes_reply_t> a(
+                xcb_get_window_attributes_reply(x_->get(), xcb_get_window_attributes(x_->get(), children[i]), nullptr));
+            if (!a || !a->override_redirect || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            xcb_ewmh_get_utf8_strings_reply_t name;
+            std::string title;
+            if (xcb_ewmh_get_wm_name_reply(x_->ewmh(), xcb_ewmh_get_wm_name(x_->ewmh(), children[i]), &name, nullptr)) {
+                title.assign(name.strings, name.strings_len);
+                xcb_ewmh_get_utf8_strings_reply_wipe(&name);
+            }
+            if (title != "Kivrel overlay") continue;
+            XcbReply<xcb_get_geometry_reply_t> g(
+                xcb_get_geometry_reply(x_->get(), xcb_get_geometry(x_->get(), children[i]), nullptr));
+            if (g)
+                return Rect{static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
+                            static_cast<float>(g->height)};
+        }
+        return std::nullopt;
+    }
+
+    bool overlayOn(const std::string& title) {
+        auto o = overlay();
+        auto f = frameOf(title);
+        return o && f && *o == *f;
+    }
+
+    // --- typing --------------------------------------------------------------------
+
+    /// One key event, then the pause a person leaves before the next.
+    void key(std::uint8_t keycode, bool down) {
+        xcb_test_fake_input(x_->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE,
+                            0, 0, 0);
+        x_->flush();
+        std::this_thread::sleep_for(kKeyGap);
+    }
+    /// A key pressed and let go 0.3 s later.
+    void tap(std::uint8_t keycode) {
+        key(keycode, true);
+        key(keycode, false);
+    }
+    void activate() {
+        key(kControl, true);
+        key(kAlt, true);
+    }
+    void release() {
+        key(kAlt, false);
+        key(kControl, false);
+    }
+
+    // --- what the rules choose -----------------------------------------------------
+
+    /// The window a fresh selection moves to with one command (0 up, 1 right, 2 down,
+    /// 3 left, 4 under), found by the navigation rules on the desktop as the X server
+    /// stacks it now, with the settings the agent reads.
+    std::string expectedAfter(std::size_t command) {
+        FilePreferences settings;
+        TBXWindowArray model(WindowServices{*windows_, *screens_, settings});
+        model.setAllowedWindowTypes(21);
+        model.getWindows();
+        std::uint32_t start = model.topNormalWindowID();
+        if (start == 0) start = model.topWindowID();
+        SelectionMoves moves;
+        std::uint32_t target = moves.targetFor(command, start, model);
+        return model.NameForWindowWithID(target == 0 ? start : target);
+    }
+
+    /// Three windows: "left" and "lower" overlap, "right" stands alone and is in front.
+    void standardDesktop() {
+        ASSERT_NO_FATAL_FAILURE(addClient("left", 60, 80, 500, 300));
+        ASSERT_NO_FATAL_FAILURE(addClient("lower", 300, 260, 500, 300));
+        ASSERT_NO_FATAL_FAILURE(addClient("right", 900, 100, 400, 300));
+        ASSERT_NO_FATAL_FAILURE(startAgent());
+    }
+
+    std::string log() { return readFile(folder_ / "agent.log"); }
+    std::string keysOf(const std::string& title) { return readFile(folder_ / (title + ".keys")); }
+
+    fs::path folder_;
+    fs::path agentPath_;
+    Process xvfb_, bus_, wm_, agent_;
+    std::map<std::string, Process> clients_;
+    std::unique_ptr<XcbConnection> x_;
+    std::unique_ptr<X11WindowList> windows_;
+    std::unique_ptr<X11Screens> screens_;
+    xcb_connection_t* watcher_ = nullptr;
+};
+
+}  // namespace kivrel::test

@@ -1,0 +1,78 @@
+// Keys as people type them, several selections in a row: the agent's idea of which
+// keys are down must survive the ends of its keyboard grabs.
+#include "DesktopFixture.h"
+
+namespace kivrel::test {
+namespace {
+
+using X11KeyboardTest = DesktopFixture;
+
+TEST_P(X11KeyboardTest, EscapeWorksInThreeSelectionsInARow) {
+    standardDesktop();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("selection " + std::to_string(round));
+        activate();
+        ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+        tap(kRight);
+        ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+        tap(kEscape);
+        ASSERT_TRUE(waitFor([&] { return !overlay().has_value(); })) << log();
+        release();
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == "right" && frontTitle() == "right"; })) << log();
+    }
+}
+
+TEST_P(X11KeyboardTest, EscapeAndReturnWorkAfterAReturnSnap) {
+    standardDesktop();
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+    tap(kRight);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    tap(kReturn);
+    ASSERT_TRUE(waitFor([&] { return activeTitle() == "left" && !overlay().has_value(); })) << log();
+    release();
+
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    tap(kDown);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
+    tap(kEscape);
+    ASSERT_TRUE(waitFor([&] { return !overlay().has_value(); })) << log();
+    release();
+    ASSERT_TRUE(waitFor([&] { return activeTitle() == "left" && frontTitle() == "left"; })) << log();
+
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    tap(kDown);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
+    tap(kReturn);
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "lower" && !overlay().has_value(); })) << log();
+    release();
+}
+
+TEST_P(X11KeyboardTest, AnArrowHeldAcrossTheEndOfASelectionMovesTheNextOne) {
+    ASSERT_NO_FATAL_FAILURE(setSetting("autoRepeat", Value::boolean(false)));
+    standardDesktop();
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+    key(kRight, true);  // held while the selection ends
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    release();
+    ASSERT_TRUE(waitFor([&] { return activeTitle() == "left" && !overlay().has_value(); })) << log();
+    key(kRight, false);
+
+    const std::string next = expectedAfter(1);
+    ASSERT_NE(next, "left");
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    tap(kRight);  // a fresh press, not a repeat of the one before
+    EXPECT_TRUE(waitFor([&] { return overlayOn(next); })) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == next; })) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11KeyboardTest, ::testing::ValuesIn(kWindowManagers),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kivrel::test

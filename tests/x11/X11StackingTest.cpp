@@ -1,0 +1,63 @@
+// Ordinary clients under each window manager: the selection starts on the window the
+// X server stacks in front, every move goes where the navigation rules say for the
+// desktop as it is stacked, and windows whose clients name no process come forward.
+#include "DesktopFixture.h"
+
+namespace kivrel::test {
+namespace {
+
+using X11StackingTest = DesktopFixture;
+
+struct Move {
+    const char* name;
+    std::uint8_t keycode;
+    std::size_t command;
+};
+constexpr Move kUpMove{"up", kUp, 0}, kRightMove{"right", kRight, 1}, kDownMove{"down", kDown, 2},
+    kLeftMove{"left", kLeft, 3}, kUnderMove{"under", kSlash, 4};
+
+TEST_P(X11StackingTest, NineSelectionsInARowBringTheWindowTheRulesChoose) {
+    // xterms of different sizes; "b", "c" and "d" overlap, "a" and "e" stand apart.
+    addXterm("a", 60, 15, 40, 40);
+    addXterm("b", 80, 20, 560, 60);
+    addXterm("c", 50, 25, 700, 250);
+    addXterm("d", 70, 12, 200, 420);
+    addXterm("e", 40, 10, 1000, 640);
+    bringToFront("a");
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+
+    const Move moves[] = {kRightMove, kDownMove, kLeftMove, kUpMove, kRightMove,
+                          kRightMove, kDownMove, kUnderMove, kLeftMove};
+    for (const Move& move : moves) {
+        const std::string start = frontTitle();
+        const std::string expected = expectedAfter(move.command);
+        SCOPED_TRACE(std::string(move.name) + " from " + start + " to " + expected + "\n" + describeWindows());
+        activate();
+        ASSERT_TRUE(waitFor([&] { return overlayOn(start); })) << log();
+        tap(move.keycode);
+        ASSERT_TRUE(waitFor([&] { return overlayOn(expected); })) << log();
+        release();
+        ASSERT_TRUE(waitFor([&] { return !overlay() && activeTitle() == expected && frontTitle() == expected; }))
+            << "active " << activeTitle() << ", front " << frontTitle() << "\n" << log();
+    }
+}
+
+TEST_P(X11StackingTest, AWindowWithoutAProcessComesToTheFront) {
+    // xlogo, like other Xt programs, names no process on its window.
+    addProgram("xlogo", {"xlogo", "-geometry", "200x200+100+100"});
+    addXterm("shell", 60, 20, 600, 100);
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("shell"); })) << log();
+    tap(kLeft);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("xlogo"); })) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "xlogo" && frontTitle() == "xlogo"; }))
+        << "active " << activeTitle() << ", front " << frontTitle() << "\n" << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11StackingTest, ::testing::ValuesIn(kWindowManagers),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kivrel::test
