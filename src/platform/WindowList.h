@@ -12,6 +12,8 @@ namespace kivrel {
 /// What the system tells about one window of its window list.
 struct WindowInfo {
     std::uint32_t number = 0;
+    /// The owning process. Where the platform knows of none, a negative number that
+    /// stands for the window alone, as an application of its own.
     std::int32_t ownerPID = 0;
     std::optional<std::string> ownerName;  // absent when the system reports none
     std::optional<std::string> title;      // absent when the window has no title entry

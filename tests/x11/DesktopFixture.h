@@ -139,7 +139,8 @@ protected:
         const fs::path displayFile = folder_ / "display";
         // Xvfb writes the display number it chose to the inherited descriptor.
         int fd = ::open(displayFile.c_str(), O_RDWR | O_CREAT, 0600);
-        xvfb_ = Process({"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", "1440x900x24", "-nolisten", "tcp"},
+        xvfb_ = Process({"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", "1440x900x24",
+                         listensOnTcp_ ? "-listen" : "-nolisten", "tcp"},
                         folder_ / "xvfb.log");
         ASSERT_TRUE(waitForFile(displayFile, [](const std::string& t) { return t.find('\n') != std::string::npos; }))
             << readFile(folder_ / "xvfb.log");
@@ -359,6 +360,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startAgent());
     }
 
+    /// The display over TCP, as a client on another host reaches it.
+    std::string tcpDisplay() { return "127.0.0.1" + std::string(std::getenv("DISPLAY")); }
+
     std::string log() { return readFile(folder_ / "agent.log"); }
     std::string keysOf(const std::string& title) { return readFile(folder_ / (title + ".keys")); }
 
@@ -370,6 +374,9 @@ protected:
     std::unique_ptr<X11WindowList> windows_;
     std::unique_ptr<X11Screens> screens_;
     xcb_connection_t* watcher_ = nullptr;
+    /// Whether the display also takes clients over TCP (from this machine only, as the
+    /// server's host list starts): the server knows no process of such a client.
+    bool listensOnTcp_ = false;
 };
 
 }  // namespace kivrel::test

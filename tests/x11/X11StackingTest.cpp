@@ -56,6 +56,46 @@ TEST_P(X11StackingTest, AWindowWithoutAProcessComesToTheFront) {
         << "active " << activeTitle() << ", front " << frontTitle() << "\n" << log();
 }
 
+/// Clients that reach the display over TCP, as from another host (ssh -X).
+class X11RemoteClientTest : public DesktopFixture {
+protected:
+    void SetUp() override {
+        listensOnTcp_ = true;
+        DesktopFixture::SetUp();
+    }
+};
+
+TEST_P(X11RemoteClientTest, AWindowOfAnUnknownProcessComesToTheFrontByItself) {
+    // Two windows of one program, each an application of its own.
+    addProgram("upper", {"env", "DISPLAY=" + tcpDisplay(), "xlogo", "-title", "upper", "-geometry", "200x200+100+100"});
+    addProgram("lower", {"env", "DISPLAY=" + tcpDisplay(), "xlogo", "-title", "lower", "-geometry", "200x200+100+400"});
+    addXterm("shell", 60, 20, 700, 500);
+    ASSERT_LT(infoOf("upper")->ownerPID, 0) << "the server knows the process of a TCP client";
+    ASSERT_NE(infoOf("upper")->ownerPID, infoOf("lower")->ownerPID);
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    // From the xterm to the left, then from there to the other one.
+    bringToFront("shell");
+    const std::string first = expectedAfter(3);
+    ASSERT_TRUE(first == "upper" || first == "lower") << first;
+    const std::string second = first == "upper" ? "lower" : "upper";
+    const std::pair<std::uint8_t, std::string> moves[] = {{kLeft, first},
+                                                          {first == "upper" ? kDown : kUp, second}};
+    for (const auto& [move, target] : moves) {
+        const std::string start = frontTitle();
+        ASSERT_EQ(expectedAfter(move == kLeft ? 3 : move == kDown ? 2 : 0), target) << describeWindows();
+        activate();
+        ASSERT_TRUE(waitFor([&] { return overlayOn(start); })) << log();
+        tap(move);
+        ASSERT_TRUE(waitFor([&] { return overlayOn(target); })) << target << "\n" << describeWindows() << log();
+        release();
+        EXPECT_TRUE(waitFor([&] { return activeTitle() == target && frontTitle() == target; }))
+            << target << ": active " << activeTitle() << ", front " << frontTitle() << "\n" << log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11RemoteClientTest, ::testing::ValuesIn(kWindowManagers),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11StackingTest, ::testing::ValuesIn(kWindowManagers),
                          [](const auto& p) { return std::string(p.param.name); });
 

@@ -23,7 +23,7 @@ std::vector<xcb_window_t> X11Applications::windowsOf(std::int32_t pid) {
 }
 
 std::optional<std::vector<AXWindow>> X11Applications::windowsOfApplication(std::int32_t pid) {
-    if (pid <= 0 || !exists(pid)) return std::nullopt;
+    if (pid == 0 || !exists(pid)) return std::nullopt;
     std::vector<AXWindow> list;
     for (const auto& e : windows_.allWindows()) {
         if (e.info.ownerPID != pid || e.desktopElement) continue;
@@ -51,6 +51,12 @@ bool X11Applications::raise(std::int32_t pid, std::uint64_t element) {
 }
 
 bool X11Applications::exists(std::int32_t pid) {
+    if (const xcb_window_t window = X11WindowList::windowOfApplication(pid)) {
+        // A window standing for its own application lives as long as the window.
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(x_.get(), xcb_get_window_attributes(x_.get(), window), nullptr));
+        return attributes != nullptr;
+    }
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 

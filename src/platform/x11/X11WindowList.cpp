@@ -1,5 +1,6 @@
 #include "platform/x11/X11WindowList.h"
 
+#include <xcb/res.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -18,7 +19,20 @@ struct Pending {
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
     xcb_get_property_cookie_t netName, name, wmClass, pid, type, state, desktop, extents;
+    std::optional<xcb_res_query_client_ids_cookie_t> client;
 };
+
+/// The process of the client that made the window, as the server knows it for local
+/// clients; 0 when it does not.
+std::int32_t clientPid(xcb_connection_t* c, xcb_res_query_client_ids_cookie_t cookie) {
+    XcbReply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
+    if (!reply) return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+        if (it.data->spec.mask != XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID || it.data->length < 4) continue;
+        return static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
+    }
+    return 0;
+}
 
 bool contains(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom) {
     return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) != atoms.atoms + atoms.atoms_len;
@@ -118,7 +132,11 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
                            xcb_icccm_get_wm_name(c, w), xcb_icccm_get_wm_class(c, w),
                            xcb_ewmh_get_wm_pid(ewmh, w), xcb_ewmh_get_wm_window_type(ewmh, w),
                            xcb_ewmh_get_wm_state(ewmh, w), xcb_ewmh_get_wm_desktop(ewmh, w),
-                           xcb_ewmh_get_frame_extents(ewmh, w)});
+                           xcb_ewmh_get_frame_extents(ewmh, w), std::nullopt});
+        if (x_.hasClientPids()) {
+            const xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            pending.back().client = xcb_res_query_client_ids(c, 1, &spec);
+        }
     }
 
     std::vector<Entry> entries;
@@ -148,8 +166,12 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
             if (wmClass.class_name) info.ownerName = std::string(wmClass.class_name);
             xcb_icccm_get_wm_class_reply_wipe(&wmClass);
         }
+        // The process the client names, else the one the server knows, else none: the
+        // window then stands for itself (Xt and Motif programs, clients of other hosts).
         std::uint32_t pid = 0;
         if (xcb_ewmh_get_wm_pid_reply(ewmh, p.pid, &pid, nullptr)) info.ownerPID = static_cast<std::int32_t>(pid);
+        const std::int32_t serverPid = p.client ? clientPid(c, *p.client) : 0;
+        if (info.ownerPID <= 0) info.ownerPID = serverPid > 0 ? serverPid : windowAsApplication(p.window);
 
         bool hidden = false;
         xcb_ewmh_get_atoms_reply_t type;

@@ -28,6 +28,14 @@ public:
 
     explicit X11WindowList(XcbConnection& connection) : x_(connection) {}
 
+    /// The process number that stands for a window whose process is unknown: the
+    /// window's number, negated. X window numbers stay below 2^29, so it fits.
+    static std::int32_t windowAsApplication(std::uint32_t window) { return -static_cast<std::int32_t>(window); }
+    /// The window a number of `windowAsApplication` stands for; 0 for a real process.
+    static std::uint32_t windowOfApplication(std::int32_t pid) {
+        return pid < 0 ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(pid)) : 0;
+    }
+
     std::optional<std::vector<WindowInfo>> copyWindowInfo(std::uint32_t options,
                                                           std::uint32_t relativeToWindow) override;
 

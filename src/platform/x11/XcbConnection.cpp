@@ -1,6 +1,7 @@
 #include "platform/x11/XcbConnection.h"
 
 #include <xcb/randr.h>
+#include <xcb/res.h>
 #include <xcb/xtest.h>
 
 #include <cstring>
@@ -52,6 +53,13 @@ bool XcbConnection::initialise(std::string& error) {
     }
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection_, &xcb_randr_id);
     hasRandr_ = randr && randr->present;
+    const xcb_query_extension_reply_t* res = xcb_get_extension_data(connection_, &xcb_res_id);
+    if (res && res->present) {
+        // Client ids (and with them the process of a local client) came with version 1.2.
+        XcbReply<xcb_res_query_version_reply_t> version(
+            xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
+        hasClientPids_ = version && (version->server_major > 1 || version->server_minor >= 2);
+    }
     return true;
 }
 

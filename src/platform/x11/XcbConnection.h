@@ -49,6 +49,8 @@ public:
     std::uint8_t xkbEventBase() const { return xkbEventBase_; }
     bool hasXtest() const { return hasXtest_; }
     bool hasRandr() const { return hasRandr_; }
+    /// Whether the X Resource extension can name the process of a local client.
+    bool hasClientPids() const { return hasClientPids_; }
 
     void addEventHandler(EventHandler handler) { handlers_.push_back(std::move(handler)); }
     /// Hands every event that has arrived to the handlers.
@@ -77,6 +79,7 @@ private:
     std::uint8_t xkbEventBase_ = 0;
     bool hasXtest_ = false;
     bool hasRandr_ = false;
+    bool hasClientPids_ = false;
     std::vector<EventHandler> handlers_;
     std::function<void(const std::string&)> log_;
 };
