@@ -363,7 +363,15 @@ protected:
     /// The display over TCP, as a client on another host reaches it.
     std::string tcpDisplay() { return "127.0.0.1" + std::string(std::getenv("DISPLAY")); }
 
-    std::string log() { return readFile(folder_ / "agent.log"); }
+    /// The agent's log with the overlay and the windows, for failure messages.
+    std::string log() {
+        std::ostringstream out;
+        auto o = overlay();
+        out << "overlay: ";
+        if (o) out << *o; else out << "none";
+        out << "\nwindows:\n" << describeWindows() << readFile(folder_ / "agent.log");
+        return out.str();
+    }
     std::string keysOf(const std::string& title) { return readFile(folder_ / (title + ".keys")); }
 
     fs::path folder_;
