@@ -40,7 +40,12 @@ int TBXWindowController::displayAlertwitheMessage(const std::string& message,
     request.iconPath = pathToPrefPane_ + "/Contents/Resources/Kivrel.icns";
     if (buttonText) request.buttons.push_back(*buttonText);
     if (alternateText) request.buttons.push_back(*alternateText);
-    AlertResponse response = services_.alerts.runModal(request);
+    AlertResponse response;
+    {
+        // Keys and timed calls wait until the alert is answered.
+        ModalMode modal(services_.runLoop);
+        response = services_.alerts.runModal(request);
+    }
     if (suppressionKey && response.suppressionChecked) {
         prefs.setValue(*suppressionKey, Value::boolean(true), TBXKVAppID);
         prefs.synchronize(TBXKVAppID);

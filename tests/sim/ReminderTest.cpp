@@ -60,6 +60,43 @@ TEST_F(ReminderTest, AnAgentOutsideAnInstalledPaneAsksToBeEndedInstead) {
     EXPECT_EQ(s.bus.count(TBXKVAgentShouldTerminate), 1u);
 }
 
+TEST_F(ReminderTest, WhileTheReminderIsUpNoSelectionComesAndNothingIsRaised) {
+    bool inModalMode = false;
+    s.alerts.setWhileShown([&](const AlertRequest&) {
+        inModalMode = s.runLoop.inModalMode();
+        activate();
+        tap(vk::RightArrow);
+        releaseModifiers();
+        EXPECT_FALSE(controller().currentlyActive());
+        EXPECT_FALSE(controller().window().isVisible());
+    });
+    s.advance(9300);
+    ASSERT_EQ(s.alerts.shown().size(), 1u);
+    EXPECT_TRUE(inModalMode);
+    EXPECT_FALSE(s.runLoop.inModalMode());
+    EXPECT_EQ(front(), 11u);
+    // The arrow went to the active application, as no tap took it.
+    EXPECT_EQ(keysReceivedDown(), std::vector<std::uint16_t>{vk::RightArrow});
+    // Afterwards the keys work again.
+    activate();
+    EXPECT_TRUE(controller().currentlyActive());
+}
+
+TEST_F(ReminderTest, TheActivationRetryWaitsForTheAnswerAndResumesAfter) {
+    for (std::uint32_t w : {11u, 21u, 12u, 31u}) s.desktop.closeWindow(w);
+    activate();  // nothing to select: retried every tenth of a second
+    s.alerts.setWhileShown([&](const AlertRequest&) {
+        s.addWindow(41, 504, "Viewer", "photo", {200, 200, 300, 300});
+        s.advance(5);
+        EXPECT_FALSE(controller().currentlyActive());
+    });
+    s.controller->displayAlertwitheMessage("m", "i", std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_FALSE(controller().currentlyActive());
+    s.advance(0);  // the retry that fell due during the alert
+    EXPECT_TRUE(controller().currentlyActive());
+    EXPECT_EQ(controller().currentWindowID(), 41u);
+}
+
 TEST_F(ReminderTest, AlertButtonsAndResults) {
     EXPECT_EQ(s.controller->displayAlertwitheMessage("m", "i", std::nullopt, std::nullopt,
                                                      std::nullopt),

@@ -128,6 +128,7 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
     p.controller = std::make_unique<TBXWindowController>(services, *p.windows, *p.keyHandler, p.center);
     p.controller->awakeFromNib();
     p.keyboard->setGrabbedKeys(p.keyHandler->downKeys());
+    p.keyboard->setServiced([this] { return !parts_->runLoop->inModalMode(); });
 
     // X events arrive on the connection's socket; events read while waiting for a reply
     // wait in xcb's queue, which the short poll empties.

@@ -11,6 +11,7 @@ SimulatedSession::SimulatedSession() {
     bus.setTrace(&trace);
     workspace.setTrace(&trace);
     display.setTrace(&trace);
+    keyboard.setServiced([this] { return !runLoop.inModalMode(); });
 }
 
 SimulatedSession::~SimulatedSession() {

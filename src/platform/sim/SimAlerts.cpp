@@ -4,6 +4,7 @@ namespace kivrel {
 
 AlertResponse SimAlerts::runModal(const AlertRequest& request) {
     shown_.push_back(request);
+    if (whileShown_) whileShown_(request);
     AlertResponse answer;
     if (!answers_.empty()) {
         answer = answers_.front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/Alerts.h"
@@ -14,6 +15,8 @@ class SimAlerts : public Alerts {
 public:
     void setTrace(SimTrace* trace) { trace_ = trace; }
     void answerNext(AlertResponse response) { answers_.push_back(response); }
+    /// Called while each alert is up, before it is answered: what the user does then.
+    void setWhileShown(std::function<void(const AlertRequest&)> whileShown) { whileShown_ = std::move(whileShown); }
     AlertResponse runModal(const AlertRequest& request) override;
     const std::vector<AlertRequest>& shown() const { return shown_; }
 
@@ -21,6 +24,7 @@ private:
     std::deque<AlertResponse> answers_;
     std::vector<AlertRequest> shown_;
     SimTrace* trace_ = nullptr;
+    std::function<void(const AlertRequest&)> whileShown_;
 };
 
 }  // namespace kivrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,10 @@ public:
 
     std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly, Callback callback) override;
     void postKeyEvent(std::uint16_t keyCode, bool keyDown) override;
+
+    /// While false (a modal alert runs), events reach no tap: keys go straight to the
+    /// active application, modifier changes go unseen.
+    void setServiced(std::function<bool()> serviced) { serviced_ = std::move(serviced); }
 
     /// Refuses to create taps (as without accessibility access).
     void setRefusesTaps(bool refuses) { refusesTaps_ = refuses; }
@@ -44,6 +49,7 @@ private:
     std::vector<Tap*> taps_;
     std::uint32_t flags_ = 0;
     bool refusesTaps_ = false;
+    std::function<bool()> serviced_;
 };
 
 }  // namespace kivrel

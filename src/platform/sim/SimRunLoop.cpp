@@ -21,7 +21,7 @@ std::size_t SimRunLoop::pending(const void* target, const std::string& selector)
 
 void SimRunLoop::advance(double seconds) {
     const double end = now_ + seconds;
-    for (;;) {
+    while (!inModalMode()) {
         auto next = std::min_element(calls_.begin(), calls_.end(), [](const Call& a, const Call& b) {
             return a.due != b.due ? a.due < b.due : a.order < b.order;
         });

@@ -17,8 +17,14 @@ public:
     void performAfterDelay(const void* target, const std::string& selector, double delay,
                            std::function<void()> call) override;
     void cancelPreviousPerformRequests(const void* target, const std::string& selector) override;
+    void enterModalMode() override { ++modalDepth_; }
+    void leaveModalMode() override {
+        if (modalDepth_ > 0) --modalDepth_;
+    }
+    bool inModalMode() const override { return modalDepth_ > 0; }
 
-    /// Moves the clock forward, running every call due on the way.
+    /// Moves the clock forward, running every call due on the way; in the modal mode
+    /// the calls wait, and overdue ones run at the next advance after it.
     void advance(double seconds);
     /// Seconds since the loop was made.
     double elapsed() const { return now_ - kStart; }
@@ -37,6 +43,7 @@ private:
     double now_ = kStart;
     std::uint64_t nextOrder_ = 0;
     std::vector<Call> calls_;
+    int modalDepth_ = 0;
 };
 
 }  // namespace kivrel
