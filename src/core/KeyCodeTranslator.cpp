@@ -1,5 +1,7 @@
 #include "core/KeyCodeTranslator.h"
 
+#include <string_view>
+
 #include <locale.h>
 #include <wctype.h>
 
@@ -51,7 +53,39 @@ std::string KeyCodeTranslator::stringForKeyCode(std::uint16_t keyCode,
         }
         return name;
     }
-    return utf8(upperCase(*c));
+    return upperCaseText(*c);
+}
+
+namespace {
+
+struct FullUpperCase {
+    char16_t character;
+    std::u16string_view upper;
+};
+// The characters of the Basic Multilingual Plane whose upper case is more than one
+// character, whatever the language (Unicode's unconditional special casings).
+constexpr FullUpperCase kFullUpperCases[] = {
+    {0x00DF, u"\u0053\u0053"},        {0x0149, u"\u02BC\u004E"},        {0x01F0, u"\u004A\u030C"},
+    {0x0390, u"\u0399\u0308\u0301"}, {0x03B0, u"\u03A5\u0308\u0301"}, {0x0587, u"\u0535\u0552"},
+    {0x1E96, u"\u0048\u0331"},        {0x1E97, u"\u0054\u0308"},        {0x1E98, u"\u0057\u030A"},
+    {0x1E99, u"\u0059\u030A"},        {0x1E9A, u"\u0041\u02BE"},        {0x1F50, u"\u03A5\u0313"},
+    {0x1FB3, u"\u0391\u0399"},        {0x1FC3, u"\u0397\u0399"},        {0x1FF3, u"\u03A9\u0399"},
+    {0xFB00, u"\u0046\u0046"},        {0xFB01, u"\u0046\u0049"},        {0xFB02, u"\u0046\u004C"},
+    {0xFB03, u"\u0046\u0046\u0049"}, {0xFB04, u"\u0046\u0046\u004C"}, {0xFB05, u"\u0053\u0054"},
+    {0xFB06, u"\u0053\u0054"},        {0xFB13, u"\u0544\u0546"},        {0xFB14, u"\u0544\u0535"},
+    {0xFB15, u"\u0544\u053B"},        {0xFB16, u"\u054E\u0546"},        {0xFB17, u"\u0544\u053D"},
+};
+
+}  // namespace
+
+std::string KeyCodeTranslator::upperCaseText(char16_t unit) {
+    for (const FullUpperCase& row : kFullUpperCases) {
+        if (row.character != unit) continue;
+        std::string text;
+        for (char16_t u : row.upper) text += utf8(u);
+        return text;
+    }
+    return utf8(upperCase(unit));
 }
 
 std::string KeyCodeTranslator::utf8(char16_t unit) {

@@ -38,6 +38,9 @@ public:
     static std::string utf8(char16_t unit);
     /// Upper case of one UTF-16 code unit (Unicode simple case mapping).
     static char16_t upperCase(char16_t unit);
+    /// UTF-8 text of the full upper case of one UTF-16 code unit: the characters whose
+    /// upper case is longer than one character become it ("ß" becomes "SS").
+    static std::string upperCaseText(char16_t unit);
 
 private:
     KeyboardLayout& layout_;

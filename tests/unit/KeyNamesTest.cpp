@@ -29,7 +29,7 @@ const KeyName kLayoutIndependent[] = {
 
 const KeyName kUs[] = {{vk::A, "A"}, {vk::Q, "Q"}, {vk::Slash, "/"}, {vk::Comma, ","},
                        {vk::Num1, "1"}, {vk::Keypad7, "7"}, {vk::Grave, "`"}};
-const KeyName kGerman[] = {{vk::Y, "Z"}, {vk::Z, "Y"}, {vk::Semicolon, "Ö"},
+const KeyName kGerman[] = {{vk::Y, "Z"}, {vk::Z, "Y"}, {vk::Semicolon, "Ö"}, {vk::Minus, "SS"},
                            {vk::Equal, ""} /* dead acute */, {vk::Grave, ""} /* dead circumflex */};
 const KeyName kFrench[] = {{vk::Q, "A"}, {vk::A, "Q"}, {vk::Num1, "&"}, {vk::Num2, "É"},
                            {vk::LeftBracket, ""} /* dead circumflex */, {vk::Keypad7, "7"}};
@@ -75,7 +75,9 @@ TEST(KeyNames, SpecialKeyTableNamesBothCharacterFormsAndTranslates) {
     const std::pair<char16_t, const char*> cases[] = {
         {0x001E, "↑"}, {0x001F, "↓"}, {0x001C, "←"}, {0x001D, "→"}, {0x0001, "Home"},
         {0x000D, "Enter"}, {0x0003, "Return"}, {0x0019, "Backtab"}, {0x001B, "Échap"},
-        {0x00E9, "É"}, {0x00DF, "ß"}, {0x0436, "Ж"},
+        {0x00E9, "É"}, {0x0436, "Ж"},
+        // The whole upper case, also where it is longer than the key's character.
+        {0x00DF, "SS"}, {0xFB01, "FI"}, {0x0149, "ʼN"}, {0x1E9E, "ẞ"},
     };
     for (const auto& [c, name] : cases) {
         layout.c = c;
