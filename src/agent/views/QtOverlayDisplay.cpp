@@ -3,6 +3,11 @@
 #include "agent/overlay/TBXTransparentWindow.h"
 #include "agent/views/OverlayWidget.h"
 
+#include <QTimer>
+#include <QWindow>
+
+#include <malloc.h>
+
 #include <cmath>
 
 namespace kivrel {
@@ -16,7 +21,9 @@ QWidget* QtOverlayDisplay::widget() const { return widget_.get(); }
 
 void QtOverlayDisplay::update(const TBXTransparentWindow& window) {
     if (!window.isVisible()) {
+        if (!widget_->isVisible()) return;
         widget_->hide();
+        releaseMemory();
         return;
     }
     // Whether translucency is available is asked once each time the overlay comes up,
@@ -31,6 +38,14 @@ void QtOverlayDisplay::update(const TBXTransparentWindow& window) {
     widget_->present(window, translucent_);
     if (!widget_->isVisible()) widget_->show();
     widget_->raise();
+}
+
+void QtOverlayDisplay::releaseMemory() {
+    // Between selections the agent only listens: give back the window's pixels (its
+    // backing store goes with the native window, made again at the next show) and the
+    // heap the selection's images and texts used.
+    if (QWindow* native = widget_->windowHandle()) native->destroy();
+    QTimer::singleShot(0, [] { ::malloc_trim(0); });
 }
 
 }  // namespace kivrel

@@ -27,6 +27,8 @@ public:
     QWidget* widget() const;
 
 private:
+    void releaseMemory();
+
     Screens& screens_;
     std::function<bool()> compositing_;
     std::unique_ptr<OverlayWidget> widget_;

@@ -86,9 +86,21 @@ void X11WindowList::orderByServerStacking(std::vector<xcb_window_t>& clients,
     //
     //   root ── frame A ── client A        client ─parent→ ... ─parent→ child of root
     //        └─ frame B ── client B
-    std::vector<xcb_window_t> topLevel = clients;
-    std::vector<std::size_t> climbing(clients.size());
-    for (std::size_t i = 0; i < clients.size(); ++i) climbing[i] = i;
+    std::unordered_map<xcb_window_t, std::size_t> height;  // place among the root's children
+    for (std::size_t i = 0; i < rootChildren.size(); ++i) height[rootChildren[i]] = i + 1;
+    // Frames are made once, when a window is managed: the frame found last time still
+    // holds the client as long as it is a child of the root.
+    std::vector<xcb_window_t> topLevel(clients.size());
+    std::vector<std::size_t> climbing;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        auto known = frames_.find(clients[i]);
+        if (known != frames_.end() && height.count(known->second)) {
+            topLevel[i] = known->second;
+        } else {
+            topLevel[i] = clients[i];
+            climbing.push_back(i);
+        }
+    }
     for (int depth = 0; depth < 8 && !climbing.empty(); ++depth) {
         std::vector<xcb_query_tree_cookie_t> cookies;
         cookies.reserve(climbing.size());
@@ -102,8 +114,9 @@ void X11WindowList::orderByServerStacking(std::vector<xcb_window_t>& clients,
         }
         climbing = std::move(next);
     }
-    std::unordered_map<xcb_window_t, std::size_t> height;  // place among the root's children
-    for (std::size_t i = 0; i < rootChildren.size(); ++i) height[rootChildren[i]] = i + 1;
+    std::unordered_map<xcb_window_t, xcb_window_t> frames;
+    for (std::size_t i = 0; i < clients.size(); ++i) frames.emplace(clients[i], topLevel[i]);
+    frames_ = std::move(frames);  // forgets the clients that went
     std::vector<std::pair<std::size_t, xcb_window_t>> placed;
     placed.reserve(clients.size());
     for (std::size_t i = 0; i < clients.size(); ++i) {

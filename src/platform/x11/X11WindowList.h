@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/WindowList.h"
@@ -52,6 +53,8 @@ private:
     std::vector<Entry> describe(const std::vector<xcb_window_t>& windows, bool managed);
 
     XcbConnection& x_;
+    /// The root's child that holds each managed client, as last found.
+    std::unordered_map<xcb_window_t, xcb_window_t> frames_;
 };
 
 }  // namespace kivrel

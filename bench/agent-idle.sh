@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The agent at rest: on a virtual desktop (Xvfb, openbox, three xterms) the installed
+# agent takes ten selections typed with a person's gaps, then is left alone. Prints
+# its resident memory after the selections and how often it woke up in a minute of
+# nothing happening (voluntary and involuntary context switches).
+#
+#   bench/agent-idle.sh [BUILD_DIR] [IDLE_SECONDS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+idle=${2:-60}
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/home" "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+
+exec 3<> "$work/display"
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 2>/dev/null &
+pids+=($!)
+until [ -s "$work/display" ]; do sleep 0.1; done
+export DISPLAY=:$(head -1 "$work/display")
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+openbox >/dev/null 2>&1 &
+pids+=($!)
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.1; done
+for place in 60x15+40+40 60x15+600+60 60x15+300+420; do
+  xterm -geometry "$place" -e sleep 3600 &
+  pids+=($!)
+done
+sleep 2
+
+pane=$work/PreferencePanes/Kivrel.prefPane
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+mkdir -p "$work/PreferencePanes"
+cp -r "$work/prefix/share/kivrel/PreferencePanes/Kivrel.prefPane" "$work/PreferencePanes/"
+"$pane/Contents/Resources/KivrelAgent.app/Contents/MacOS/KivrelAgent" &
+agent=$!
+pids+=("$agent")
+gdbus wait --session --timeout 20 org.kivrel.KivrelAgent
+
+for move in Right Down Left Up Right slash Right Down Left Up; do
+  xdotool keydown Control_L; sleep 0.3
+  xdotool keydown Alt_L; sleep 0.3
+  xdotool keydown "$move"; sleep 0.3
+  xdotool keyup "$move"; sleep 0.3
+  xdotool keyup Alt_L; sleep 0.3
+  xdotool keyup Control_L; sleep 0.3
+done
+sleep 1
+
+switches() {
+  awk '/ctxt_switches/ { n += $2 } END { print n }' "/proc/$agent/status"
+}
+rss=$(awk '/VmRSS/ { print $2 }' "/proc/$agent/status")
+before=$(switches)
+sleep "$idle"
+after=$(switches)
+echo "resident memory after ten selections: $((rss / 1024)) MB ($rss kB)"
+echo "wake-ups in $idle idle seconds: $((after - before))"
