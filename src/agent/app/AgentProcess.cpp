@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <iostream>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -99,9 +100,13 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
         exitCode = 3;
         return false;
     }
-    p.log = std::make_unique<SyslogLog>("KivrelAgent", std::getenv("KIVREL_LOG_STDERR") != nullptr);
-    p.preferences = std::make_unique<FilePreferences>(std::string(), [this](const std::string& problem) {
+    const bool logToStderr = std::getenv("KIVREL_LOG_STDERR") != nullptr;
+    p.log = std::make_unique<SyslogLog>("KivrelAgent", logToStderr);
+    // A settings file moved aside is told once, to syslog and standard error, whatever
+    // "Debug" says: the user's settings are gone until the file is mended.
+    p.preferences = std::make_unique<FilePreferences>(std::string(), [this, logToStderr](const std::string& problem) {
         parts_->log->log("Kivrel agent: " + problem);
+        if (!logToStderr) std::cerr << "KivrelAgent: " << problem << "\n";
     });
     // Platform failures are told while "Debug" is on, as the agent's own lines are.
     p.x->setLog([this](const std::string& line) {
@@ -149,7 +154,7 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
         exitCode = 3;
         return false;
     }
-    if (!p.controller->isRunningFromPrefPane())
+    if (!p.controller->isRunningFromPrefPane() && p.preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
         p.log->log("Kivrel agent: not installed inside a preference pane (" + p.controller->pathToPrefPane() +
                    "); it will not activate");
     return true;
