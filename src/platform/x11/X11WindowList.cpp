@@ -147,8 +147,8 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
                            xcb_ewmh_get_wm_state(ewmh, w), xcb_ewmh_get_wm_desktop(ewmh, w),
                            xcb_ewmh_get_frame_extents(ewmh, w), std::nullopt});
         if (x_.hasClientPids()) {
-            const xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            pending.back().client = xcb_res_query_client_ids(c, 1, &spec);
+            const xcb_res_client_id_spec_t clientOfWindow{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            pending.back().client = xcb_res_query_client_ids(c, 1, &clientOfWindow);
         }
     }
 
