@@ -71,8 +71,12 @@ public:
             xcb_create_window(clients_, XCB_COPY_FROM_PARENT, w, screen->root, x, y, 300, 200, 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
             const std::string title = "window " + std::to_string(windows_);
-            xcb_change_property(clients_, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                                static_cast<std::uint32_t>(title.size()), title.c_str());
+            // Named as ordinary programs name their windows (xterm, Qt, GTK).
+            xcb_change_property(clients_, XCB_PROP_MODE_REPLACE, w, x_->ewmh()->_NET_WM_NAME,
+                                x_->ewmh()->UTF8_STRING, 8, static_cast<std::uint32_t>(title.size()), title.c_str());
+            const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+            xcb_change_property(clients_, XCB_PROP_MODE_REPLACE, w, x_->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 32,
+                                1, &pid);
             xcb_map_window(clients_, w);
             ++windows_;
         }

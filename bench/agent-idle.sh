@@ -4,11 +4,17 @@
 # its resident memory after the selections and how often it woke up in a minute of
 # nothing happening (voluntary and involuntary context switches).
 #
-#   bench/agent-idle.sh [BUILD_DIR] [IDLE_SECONDS]
+#   bench/agent-idle.sh [BUILD_DIR] [IDLE_SECONDS] [SETTLE_SECONDS]
+#
+# The minute is counted from SETTLE_SECONDS (default 30) after the last selection:
+# the selection's own follow-up work (the window manager's focus and stacking events,
+# Qt's font cache letting go of the panel's fonts about ten seconds later) comes
+# before it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 idle=${2:-60}
+settle=${3:-30}
 
 work=$(mktemp -d)
 pids=()
@@ -55,7 +61,7 @@ for move in Right Down Left Up Right slash Right Down Left Up; do
   xdotool keyup Alt_L; sleep 0.3
   xdotool keyup Control_L; sleep 0.3
 done
-sleep 1
+sleep "$settle"
 
 switches() {
   awk '/ctxt_switches/ { n += $2 } END { print n }' "/proc/$agent/status"

@@ -119,6 +119,8 @@ public:
     const ViewAnimation* windowMorph() const { return windowMorph_.get(); }
     const TBXHUDTheme& theme() const { return theme_; }
     const Value::Dictionary& infoDictionary() const { return infoDictionary_; }
+    /// The address of a help anchor in the help book the pane bundle carries.
+    std::string helpURLForAnchor(const std::string& anchor) const;
 
     void setLocalizer(Localizer localize) { localize_ = std::move(localize); }
     /// Starts the guide to switching on accessibility access.

@@ -2,6 +2,9 @@
 #include "agent/TBXWindowController.h"
 #include "core/Constants.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace kivrel {
 
 namespace {
@@ -37,6 +40,7 @@ int TBXWindowController::displayAlertwitheMessage(const std::string& message,
     request.information = information;
     request.showsSuppression = suppressionKey.has_value();
     request.helpAnchor = helpAnchor;
+    if (helpAnchor) request.showHelp = [this, url = helpURLForAnchor(*helpAnchor)] { services_.workspace.openURL(url); };
     request.iconPath = pathToPrefPane_ + "/Contents/Resources/Kivrel.icns";
     if (buttonText) request.buttons.push_back(*buttonText);
     if (alternateText) request.buttons.push_back(*alternateText);
@@ -51,6 +55,27 @@ int TBXWindowController::displayAlertwitheMessage(const std::string& message,
         prefs.synchronize(TBXKVAppID);
     }
     return response.result;
+}
+
+std::string TBXWindowController::helpURLForAnchor(const std::string& anchor) const {
+    // The help book's pages in the pane bundle's resources, opened at the anchor.
+    std::string book = "Kivrel Help";
+    auto name = infoDictionary_.find("CFBundleHelpBookName");
+    if (name != infoDictionary_.end() && name->second.asString()) book = *name->second.asString();
+    std::string path = pathToPrefPane_ + "/Contents/Resources/" + book + "/index.html";
+    std::string url = "file://";
+    for (char c : path) {
+        const bool plain = std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/-._~", c);
+        if (plain) {
+            url += c;
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            url += '%';
+            url += hex[static_cast<unsigned char>(c) >> 4];
+            url += hex[static_cast<unsigned char>(c) & 0xF];
+        }
+    }
+    return url + "#" + anchor;
 }
 
 void TBXWindowController::launchPrefs() {

@@ -1,5 +1,6 @@
 // KivrelAgent: the keyboard window switcher's agent for the user's X11 session.
 #include <QApplication>
+#include <QThreadPool>
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
+    // Qt's helper threads (image and icon loading) end as soon as they are idle, not
+    // half a minute later, when ending would wake an agent that is at rest.
+    QThreadPool::globalInstance()->setExpiryTimeout(0);
     kivrel::AgentProcess agent;
     std::string error;
     int exitCode = 1;

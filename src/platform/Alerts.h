@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct AlertRequest {
     bool showsSuppression = false;
     /// Show the help button, opening this help anchor.
     std::optional<std::string> helpAnchor;
+    /// What the help button does; the alert stays up meanwhile.
+    std::function<void()> showHelp;
     /// Button titles; none gives a single "OK" button.
     std::vector<std::string> buttons;
     std::string iconPath;

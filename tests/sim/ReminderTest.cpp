@@ -97,6 +97,20 @@ TEST_F(ReminderTest, TheActivationRetryWaitsForTheAnswerAndResumesAfter) {
     EXPECT_EQ(controller().currentWindowID(), 41u);
 }
 
+TEST_F(ReminderTest, TheHelpButtonOpensItsAnchorAndLeavesTheAlertUp) {
+    s.alerts.setWhileShown([&](const AlertRequest& alert) {
+        ASSERT_TRUE(alert.showHelp);
+        alert.showHelp();
+    });
+    s.alerts.answerNext({1001, false});
+    EXPECT_EQ(s.controller->displayAlertwitheMessage("m", "i", std::nullopt, std::string("access"),
+                                                     std::string("A"), std::string("B")),
+              1001);
+    ASSERT_EQ(s.workspace.opened().size(), 1u);
+    EXPECT_EQ(s.workspace.opened()[0],
+              "file://" + controller().pathToPrefPane() + "/Contents/Resources/Kivrel%20Help/index.html#access");
+}
+
 TEST_F(ReminderTest, AlertButtonsAndResults) {
     EXPECT_EQ(s.controller->displayAlertwitheMessage("m", "i", std::nullopt, std::nullopt,
                                                      std::nullopt),

@@ -19,7 +19,12 @@ AlertResponse QtAlerts::runModal(const AlertRequest& request) {
     for (const std::string& title : request.buttons)
         buttons.push_back(box.addButton(QString::fromStdString(title), QMessageBox::AcceptRole));
     if (buttons.empty()) buttons.push_back(box.addButton(QMessageBox::Ok));
-    if (request.helpAnchor) box.addButton(QMessageBox::Help);
+    if (request.helpAnchor) {
+        // A message box closes on any of its buttons; the help button must leave it up.
+        QAbstractButton* help = box.addButton(QMessageBox::Help);
+        QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+        if (request.showHelp) QObject::connect(help, &QAbstractButton::clicked, request.showHelp);
+    }
     QCheckBox* suppress = nullptr;
     if (request.showsSuppression) {
         suppress = new QCheckBox(QObject::tr("Do not show this message again"));

@@ -18,8 +18,7 @@ struct Pending {
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
-    xcb_get_property_cookie_t netName, name, wmClass, pid, type, state, desktop, extents;
-    std::optional<xcb_res_query_client_ids_cookie_t> client;
+    xcb_get_property_cookie_t netName, wmClass, pid, type, state, desktop, extents;
 };
 
 /// The process of the client that made the window, as the server knows it for local
@@ -39,6 +38,15 @@ bool contains(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom) {
 }
 
 }  // namespace
+
+/// What a window did not tell in the first round: its title (no _NET_WM_NAME) or its
+/// process (no _NET_WM_PID). Asked for in a second round, for those windows only.
+struct X11WindowList::Missing {
+    std::size_t entry;
+    bool title, process;
+    xcb_get_property_cookie_t name{};
+    xcb_res_query_client_ids_cookie_t client{};
+};
 
 std::vector<xcb_window_t> X11WindowList::stackingFrontToBack(bool& managed) {
     managed = x_.hasEwmhWindowManager();
@@ -132,27 +140,23 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
                                                           bool managed) {
     xcb_connection_t* c = x_.get();
     xcb_ewmh_connection_t* ewmh = x_.ewmh();
-    std::uint32_t currentDesktop = 0;
-    bool haveDesktop = managed && xcb_ewmh_get_current_desktop_reply(
-                                      ewmh, xcb_ewmh_get_current_desktop(ewmh, x_.screenNumber()),
-                                      &currentDesktop, nullptr);
+    const auto desktopCookie = xcb_ewmh_get_current_desktop(ewmh, x_.screenNumber());
 
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (xcb_window_t w : windows) {
         pending.push_back({w, xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
                            xcb_translate_coordinates(c, w, x_.root(), 0, 0), xcb_ewmh_get_wm_name(ewmh, w),
-                           xcb_icccm_get_wm_name(c, w), xcb_icccm_get_wm_class(c, w),
-                           xcb_ewmh_get_wm_pid(ewmh, w), xcb_ewmh_get_wm_window_type(ewmh, w),
-                           xcb_ewmh_get_wm_state(ewmh, w), xcb_ewmh_get_wm_desktop(ewmh, w),
-                           xcb_ewmh_get_frame_extents(ewmh, w), std::nullopt});
-        if (x_.hasClientPids()) {
-            const xcb_res_client_id_spec_t clientOfWindow{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            pending.back().client = xcb_res_query_client_ids(c, 1, &clientOfWindow);
-        }
+                           xcb_icccm_get_wm_class(c, w), xcb_ewmh_get_wm_pid(ewmh, w),
+                           xcb_ewmh_get_wm_window_type(ewmh, w), xcb_ewmh_get_wm_state(ewmh, w),
+                           xcb_ewmh_get_wm_desktop(ewmh, w), xcb_ewmh_get_frame_extents(ewmh, w)});
     }
+    std::uint32_t currentDesktop = 0;
+    const bool haveDesktop = xcb_ewmh_get_current_desktop_reply(ewmh, desktopCookie, &currentDesktop, nullptr) &&
+                             managed;
 
     std::vector<Entry> entries;
+    std::vector<Missing> missing;
     for (const Pending& p : pending) {
         XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, p.attributes, nullptr));
@@ -169,22 +173,13 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
             info.title = std::string(utf8.strings, utf8.strings_len);
             xcb_ewmh_get_utf8_strings_reply_wipe(&utf8);
         }
-        xcb_icccm_get_text_property_reply_t text;
-        if (xcb_icccm_get_wm_name_reply(c, p.name, &text, nullptr)) {
-            if (!info.title) info.title = std::string(text.name, text.name_len);
-            xcb_icccm_get_text_property_reply_wipe(&text);
-        }
         xcb_icccm_get_wm_class_reply_t wmClass;
         if (xcb_icccm_get_wm_class_reply(c, p.wmClass, &wmClass, nullptr)) {
             if (wmClass.class_name) info.ownerName = std::string(wmClass.class_name);
             xcb_icccm_get_wm_class_reply_wipe(&wmClass);
         }
-        // The process the client names, else the one the server knows, else none: the
-        // window then stands for itself (Xt and Motif programs, clients of other hosts).
         std::uint32_t pid = 0;
         if (xcb_ewmh_get_wm_pid_reply(ewmh, p.pid, &pid, nullptr)) info.ownerPID = static_cast<std::int32_t>(pid);
-        const std::int32_t serverPid = p.client ? clientPid(c, *p.client) : 0;
-        if (info.ownerPID <= 0) info.ownerPID = serverPid > 0 ? serverPid : windowAsApplication(p.window);
 
         bool hidden = false;
         xcb_ewmh_get_atoms_reply_t type;
@@ -227,9 +222,36 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
         info.bounds = {static_cast<float>(position->dst_x) - left, static_cast<float>(position->dst_y) - top,
                        static_cast<float>(geometry->width) + left + right,
                        static_cast<float>(geometry->height) + top + bottom};
+        if (!info.title || info.ownerPID <= 0) missing.push_back({entries.size(), !info.title, info.ownerPID <= 0});
         entries.push_back(std::move(e));
     }
+    completeTitlesAndProcesses(entries, missing);
     return entries;
+}
+
+void X11WindowList::completeTitlesAndProcesses(std::vector<Entry>& entries, std::vector<Missing>& missing) {
+    xcb_connection_t* c = x_.get();
+    for (Missing& m : missing) {
+        const xcb_window_t w = entries[m.entry].info.number;
+        if (m.title) m.name = xcb_icccm_get_wm_name(c, w);
+        if (m.process && x_.hasClientPids()) {
+            const xcb_res_client_id_spec_t clientOfWindow{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            m.client = xcb_res_query_client_ids(c, 1, &clientOfWindow);
+        }
+    }
+    for (const Missing& m : missing) {
+        WindowInfo& info = entries[m.entry].info;
+        xcb_icccm_get_text_property_reply_t text;
+        if (m.title && xcb_icccm_get_wm_name_reply(c, m.name, &text, nullptr)) {
+            info.title = std::string(text.name, text.name_len);
+            xcb_icccm_get_text_property_reply_wipe(&text);
+        }
+        if (!m.process) continue;
+        // The process the client names, else the one the server knows, else none: the
+        // window then stands for itself (Xt and Motif programs, clients of other hosts).
+        const std::int32_t serverPid = x_.hasClientPids() ? clientPid(c, m.client) : 0;
+        info.ownerPID = serverPid > 0 ? serverPid : windowAsApplication(info.number);
+    }
 }
 
 std::vector<X11WindowList::Entry> X11WindowList::allWindows() {

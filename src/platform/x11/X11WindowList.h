@@ -51,6 +51,9 @@ private:
     /// root's children that hold them.
     void orderByServerStacking(std::vector<xcb_window_t>& clients, const std::vector<xcb_window_t>& rootChildren);
     std::vector<Entry> describe(const std::vector<xcb_window_t>& windows, bool managed);
+    struct Missing;
+    /// Asks, in one more round, for the titles and processes the first round lacked.
+    void completeTitlesAndProcesses(std::vector<Entry>& entries, std::vector<Missing>& missing);
 
     XcbConnection& x_;
     /// The root's child that holds each managed client, as last found.

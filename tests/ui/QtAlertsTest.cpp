@@ -1,0 +1,48 @@
+// The agent's alerts as Qt message boxes, run offscreen: the help button helps and
+// leaves the alert up; the buttons answer 1000, 1001.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "platform/linux/QtAlerts.h"
+
+namespace kivrel {
+namespace {
+
+/// Clicks the button of the modal alert that has this text, once the alert is up.
+void clickWhenShown(const QString& text, int afterMs = 0) {
+    QTimer::singleShot(afterMs, [text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box) << "no alert is up";
+        for (QAbstractButton* button : box->buttons())
+            if (button->text().remove('&') == text) return button->click();
+        ADD_FAILURE() << "the alert has no button " << text.toStdString();
+    });
+}
+
+TEST(QtAlerts, TheHelpButtonLeavesTheAlertUp) {
+    int helped = 0;
+    AlertRequest request;
+    request.message = "m";
+    request.helpAnchor = "access";
+    request.showHelp = [&] { ++helped; };
+    request.buttons = {"OK", "Preferences"};
+    clickWhenShown("Help", 10);
+    clickWhenShown("Preferences", 50);  // still there to be answered
+    QtAlerts alerts;
+    EXPECT_EQ(alerts.runModal(request).result, 1001);
+    EXPECT_EQ(helped, 1);
+}
+
+}  // namespace
+}  // namespace kivrel
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
