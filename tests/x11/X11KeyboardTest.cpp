@@ -71,6 +71,20 @@ TEST_P(X11KeyboardTest, AnArrowHeldAcrossTheEndOfASelectionMovesTheNextOne) {
     EXPECT_TRUE(waitFor([&] { return activeTitle() == next; })) << log();
 }
 
+TEST_P(X11KeyboardTest, ModifiersPressedTogetherStartOneSelection) {
+    standardDesktop();
+    // Control and Alt within the same instant, as people often press them.
+    for (std::uint8_t modifier : {kControl, kAlt})
+        xcb_test_fake_input(x_->get(), XCB_KEY_PRESS, modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x_->flush();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+    tap(kRight);
+    EXPECT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    EXPECT_EQ(log().find("deactivateOverlay"), std::string::npos) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "left"; })) << log();
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11KeyboardTest, ::testing::ValuesIn(kWindowManagers),
                          [](const auto& p) { return std::string(p.param.name); });
 

@@ -296,8 +296,9 @@ void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
     if (raw->event_type == XCB_INPUT_RAW_KEY_RELEASE) held_.erase(keycode);
     if (!modifierKeys_.test(keycode)) return;
     // The server has applied the key to its state before it answers this request.
-    XcbReply<xcb_xkb_get_state_reply_t> state(
-        xcb_xkb_get_state_reply(x_.get(), xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    const xcb_xkb_get_state_cookie_t cookie = xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD);
+    stateSequence_ = cookie.sequence;
+    XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(x_.get(), cookie, nullptr));
     if (state) postFlags(state->mods);
 }
 
@@ -317,9 +318,13 @@ void X11Keyboard::handleXkb(const xcb_generic_event_t* event) {
             break;
         case XCB_XKB_STATE_NOTIFY: {
             // Modifier keys report themselves through raw key events; this catches the
-            // changes that come otherwise (and every change where there are no raw events).
+            // changes that come otherwise, and every change while the agent grabs the
+            // keyboard itself or the server has no raw events.
             const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
             layout_.setLayoutIndex(state->group);
+            // A notification sent before the server answered the last state request is
+            // older than what was posted then (two modifiers pressed together).
+            if (static_cast<std::int32_t>(event->full_sequence - stateSequence_) < 0) break;
             if (flagsOfModifierState(state->mods) == flags_) {
                 modifierState_ = state->mods;
                 break;

@@ -18,9 +18,10 @@ namespace kivrel {
 /// The keyboard of an X11 session.
 ///
 /// Modifier changes are only listened to: every press and release of a modifier key
-/// (raw key events of the X Input extension, which come whoever holds the keyboard)
-/// reports the modifiers held after it, even when they did not change (a second
-/// Control key); XKB state notifications report changes that come without a key. Key presses reach the agent through passive grabs
+/// (raw key events of the X Input extension, which come whoever else grabs the
+/// keyboard) reports the modifiers held after it, even when they did not change (a
+/// second Control key); XKB state notifications report the changes that come without
+/// a key, and all changes while the agent holds the keyboard itself. Key presses reach the agent through passive grabs
 /// of the command keys with the modifiers held when the key-down tap is enabled (with
 /// the Caps Lock and Num Lock variants), released again when it is disabled. Window
 /// managers often own the same chords; when a grab is refused the tap takes the whole
@@ -82,6 +83,10 @@ private:
     std::set<std::uint8_t> held_;
     std::bitset<256> modifierKeys_;  // X keycodes of Shift, Lock, Control, Alt and Super keys
     std::uint8_t xinputOpcode_ = 0;  // 0: no raw key events
+    /// The request number of the last state asked for: notifications sent before it
+    /// answered are older than what it told. (While the agent itself grabs the
+    /// keyboard, the server sends it no raw events; the notifications tell then.)
+    std::uint32_t stateSequence_ = 0;
     std::function<bool()> serviced_;
     std::uint32_t flags_ = 0;
     std::uint16_t modifierState_ = 0;
