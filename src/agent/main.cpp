@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "agent/app/AgentProcess.h"
+#include "platform/x11/XcbConnection.h"
 
 namespace {
 
@@ -38,6 +39,14 @@ int main(int argc, char** argv) {
     if (!display || !*display) {
         std::cerr << "KivrelAgent: no X display (DISPLAY is not set); Kivrel needs an X11 session\n";
         return 2;
+    }
+    {
+        // Qt aborts when the display cannot be reached: find out first, and say so.
+        std::string error;
+        if (!kivrel::XcbConnection::open(error)) {
+            std::cerr << "KivrelAgent: " << error << "\n";
+            return 2;
+        }
     }
     // The agent draws on X11 whatever the session prefers for Qt programs.
     setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -131,6 +132,17 @@ TEST_F(FilePreferencesTest, WritesReplaceTheFileAndLeaveNothingBehind) {
     EXPECT_EQ(entries(), (std::vector<std::string>{".org.kivrel.Kivrel.lock", "org.kivrel.Kivrel.plist"}));
 }
 
+TEST_F(FilePreferencesTest, TemporaryFilesOfWritersThatDiedAreRemoved) {
+    fs::create_directories(folder());
+    std::ofstream(folder() + "/.org.kivrel.Kivrel.plist.Ab3dE9") << "<plist><dict><key>half";
+    std::ofstream(folder() + "/.org.other.plist.Zz0099") << "another domain's";
+    FilePreferences prefs = make();
+    prefs.setValue("a", Value::integer(1), kDomain);
+    ASSERT_TRUE(prefs.synchronize(kDomain));
+    EXPECT_EQ(entries(), (std::vector<std::string>{".org.kivrel.Kivrel.lock", ".org.other.plist.Zz0099",
+                                                   "org.kivrel.Kivrel.plist"}));
+}
+
 TEST_F(FilePreferencesTest, FilesArePrivateAndFoldersAreCreated) {
     FilePreferences prefs = make();
     prefs.setValue("a", Value::integer(1), kDomain);
@@ -167,6 +179,50 @@ TEST_F(FilePreferencesTest, UnreadableFileIsKeptAsideAndReportedOnce) {
     kept << std::ifstream(aside).rdbuf();
     EXPECT_EQ(kept.str(), garbage);
     EXPECT_EQ(make().copyValue("a", kDomain), Value::integer(1));
+}
+
+// Files a careless user or a hostile program may leave at the settings path: each is
+// set aside and reported, the settings start empty, and nothing blocks or crashes.
+TEST_F(FilePreferencesTest, HostileFilesAreSetAsideWithoutHangingOrCrashing) {
+    const std::string nested = [] {
+        std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>";
+        for (int i = 0; i < 20000; ++i) xml += "<array>";
+        for (int i = 0; i < 20000; ++i) xml += "</array>";
+        return xml + "</dict></plist>";
+    }();
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"20,000 nested arrays", [&](const std::string& path) { std::ofstream(path) << nested; }},
+        {"a FIFO behind a link",
+         [&](const std::string& path) {
+             ASSERT_EQ(::mkfifo((folder() + "/fifo").c_str(), 0600), 0);
+             fs::create_symlink(folder() + "/fifo", path);
+         }},
+        {"a link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+    };
+    for (const auto& [what, make_file] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        reports.clear();
+        make_file(file());
+        FilePreferences prefs = make();
+        EXPECT_TRUE(prefs.copyDomain(kDomain).empty());
+        EXPECT_EQ(reports.size(), 1u);
+        prefs.setValue("a", Value::integer(1), kDomain);
+        EXPECT_TRUE(prefs.synchronize(kDomain));
+        EXPECT_EQ(make().copyValue("a", kDomain), Value::integer(1));
+    }
+}
+
+TEST_F(FilePreferencesTest, ModerateNestingIsRead) {
+    Value value = Value::integer(7);
+    for (int i = 0; i < 100; ++i) value = Value::array({value});
+    FilePreferences writer = make();
+    writer.setValue("deep", value, kDomain);
+    ASSERT_TRUE(writer.synchronize(kDomain));
+    EXPECT_EQ(make().copyValue("deep", kDomain), value);
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(FilePreferencesTest, FailedWriteKeepsTheChangeAndSaysWhy) {

@@ -108,6 +108,14 @@ TEST_P(X11DesktopTest, AClosedWindowStartsTheSelectionAgain) {
     release();
 }
 
+TEST(AgentStart, AnUnreachableDisplayIsToldAndEndsWithCodeTwo) {
+    const std::string output = "/tmp/kivrel-unreachable-" + std::to_string(::getpid());
+    Process agent({"env", "DISPLAY=:9999", "DBUS_SESSION_BUS_ADDRESS=disabled:", KIVREL_AGENT_BINARY}, output);
+    EXPECT_EQ(agent.join(), 2);
+    EXPECT_NE(readFile(output).find("cannot connect to the X display :9999"), std::string::npos) << readFile(output);
+    ::unlink(output.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11DesktopTest, ::testing::ValuesIn(kWindowManagers),
                          [](const auto& p) { return std::string(p.param.name); });
 

@@ -33,9 +33,24 @@ bool makeFolders(const std::string& path) {
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Settings files are small; anything larger than this is no settings file of ours.
+constexpr off_t kMaxSettingsFileSize = 8 * 1024 * 1024;
+// Deeper nesting than this is no settings of ours either, and would exhaust the stack
+// of the recursive readers.
+constexpr int kMaxNesting = 256;
+
+/// Reads a settings file. A path that is not a regular file (a FIFO, a device, a
+/// folder, also behind a symbolic link) or that is too large is refused with EINVAL,
+/// without blocking or reading it.
 bool readWholeFile(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettingsFileSize) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
     out.clear();
     char buffer[16384];
     for (;;) {
@@ -47,9 +62,34 @@ bool readWholeFile(const std::string& path, std::string& out) {
         }
         if (n == 0) break;
         out.append(buffer, static_cast<size_t>(n));
+        if (static_cast<off_t>(out.size()) > kMaxSettingsFileSize) {  // grew while read
+            ::close(fd);
+            errno = EINVAL;
+            return false;
+        }
     }
     ::close(fd);
     return true;
+}
+
+/// Whether the property list's arrays and dictionaries nest deeper than `limit`,
+/// judged from its tags before any parser sees it.
+bool nestsDeeperThan(const std::string& xml, int limit) {
+    int depth = 0;
+    for (std::size_t i = xml.find('<'); i != std::string::npos; i = xml.find('<', i + 1)) {
+        const bool closing = xml.compare(i + 1, 1, "/") == 0;
+        const std::size_t name = i + (closing ? 2 : 1);
+        const bool container = xml.compare(name, 5, "array") == 0 || xml.compare(name, 4, "dict") == 0;
+        if (!container) continue;
+        const std::size_t end = xml.find('>', name);
+        if (end == std::string::npos) return false;  // the parser will refuse it
+        if (closing) {
+            --depth;
+        } else if (xml[end - 1] != '/' && ++depth > limit) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -129,11 +169,14 @@ Status FilePreferences::readStored(const std::string& name, bool mayMoveAside,
     unparsable = false;
     std::string path = pathForDomain(name);
     std::string xml;
+    std::optional<Value> value;
     if (!readWholeFile(path, xml)) {
         if (errno == ENOENT) return Status::success();
-        return Status::failure("cannot read " + path + ": " + errnoText());
+        if (errno != EINVAL) return Status::failure("cannot read " + path + ": " + errnoText());
+        // Not a regular file, or too large: no settings file, and kept aside as one.
+    } else if (!nestsDeeperThan(xml, kMaxNesting)) {
+        value = PlistNode::fromXml(xml).toValue();
     }
-    std::optional<Value> value = PlistNode::fromXml(xml).toValue();
     if (value && value->asDictionary()) {
         out = *value->asDictionary();
         return Status::success();
@@ -225,6 +268,7 @@ Status FilePreferences::commit(const std::string& name, Domain& d) {
     bool unparsable = false;
     if (Status read = readStored(name, true, stored, unparsable); !read) return read;
     Value::Dictionary merged = d.cache.mergedOver(stored);
+    removeLeftoverTemporaryFiles(name);
     // Unsaved changes stay pending when the write fails, so nothing is lost.
     if (Status written = writeAtomically(name, merged); !written) return written;
     d.cache.reset(std::move(merged));
@@ -254,6 +298,21 @@ Value::Dictionary FilePreferences::copyDomain(const std::string& name) {
 
 void FilePreferences::setDomain(const std::string& name, const Value::Dictionary& values) {
     domain(name).cache.replaceAll(values);
+}
+
+void FilePreferences::removeLeftoverTemporaryFiles(const std::string& name) const {
+    // Writers of a domain write its temporary file only while they hold its lock: one
+    // found by the lock's holder was left by a writer that ended mid-write.
+    const std::string prefix = "." + name + ".plist.";
+    const std::size_t length = prefix.size() + 6;  // mkstemp's six characters
+    DIR* dir = ::opendir(folder_.c_str());
+    if (!dir) return;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string file = entry->d_name;
+        if (file.size() == length && file.compare(0, prefix.size(), prefix) == 0)
+            ::unlink((folder_ + "/" + file).c_str());
+    }
+    ::closedir(dir);
 }
 
 std::vector<std::string> FilePreferences::domainNames() const {

@@ -82,6 +82,10 @@ private:
 
     std::string folder_;
     Reporter report_;
+
+    /// Deletes the temporary files of writers of the domain that ended mid-write; the
+    /// caller holds the domain's lock.
+    void removeLeftoverTemporaryFiles(const std::string& name) const;
     std::map<std::string, Domain> domains_;
 };
 

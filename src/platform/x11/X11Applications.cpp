@@ -17,16 +17,16 @@ constexpr int kIconSize = 64;
 
 std::vector<xcb_window_t> X11Applications::windowsOf(std::int32_t pid) {
     std::vector<xcb_window_t> mine;
-    for (const auto& e : windows_.allWindows())
-        if (e.info.ownerPID == pid && !e.desktopElement) mine.push_back(e.info.number);
+    for (const auto& e : windows_.windowsOfProcess(pid))
+        if (!e.desktopElement) mine.push_back(e.info.number);
     return mine;
 }
 
 std::optional<std::vector<AXWindow>> X11Applications::windowsOfApplication(std::int32_t pid) {
     if (pid == 0 || !exists(pid)) return std::nullopt;
     std::vector<AXWindow> list;
-    for (const auto& e : windows_.allWindows()) {
-        if (e.info.ownerPID != pid || e.desktopElement) continue;
+    for (const auto& e : windows_.windowsOfProcess(pid)) {
+        if (e.desktopElement) continue;
         const Rect& b = e.info.bounds;
         list.push_back({e.info.number, Point{b.x, b.y}, Size{b.width, b.height}});
     }
@@ -99,8 +99,7 @@ bool X11Applications::setFrontProcess(std::int32_t pid, bool frontWindowOnly) {
 std::shared_ptr<const PlatformImage> X11Applications::applicationIcon(std::int32_t pid) {
     if (!exists(pid)) return nullptr;
     std::string className;
-    for (const auto& e : windows_.allWindows()) {
-        if (e.info.ownerPID != pid) continue;
+    for (const auto& e : windows_.windowsOfProcess(pid)) {
         xcb_ewmh_get_wm_icon_reply_t icons;
         if (xcb_ewmh_get_wm_icon_reply(x_.ewmh(), xcb_ewmh_get_wm_icon(x_.ewmh(), e.info.number), &icons,
                                        nullptr)) {

@@ -260,6 +260,32 @@ std::vector<X11WindowList::Entry> X11WindowList::allWindows() {
     return describe(windows, managed);
 }
 
+std::vector<X11WindowList::Entry> X11WindowList::windowsOfProcess(std::int32_t pid) {
+    bool managed = false;
+    const std::vector<xcb_window_t> windows = stackingFrontToBack(managed);
+    if (const xcb_window_t alone = windowOfApplication(pid)) {
+        if (std::find(windows.begin(), windows.end(), alone) == windows.end()) return {};
+        std::vector<Entry> entry = describe({alone}, managed);
+        std::erase_if(entry, [pid](const Entry& e) { return e.info.ownerPID != pid; });
+        return entry;
+    }
+    // Windows that name their process are sorted out here; the others are described
+    // (which asks the server for their process) and sorted out after.
+    xcb_ewmh_connection_t* ewmh = x_.ewmh();
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t w : windows) cookies.push_back(xcb_ewmh_get_wm_pid(ewmh, w));
+    std::vector<xcb_window_t> candidates;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        std::uint32_t named = 0;
+        const bool names = xcb_ewmh_get_wm_pid_reply(ewmh, cookies[i], &named, nullptr) && named > 0;
+        if (!names || static_cast<std::int32_t>(named) == pid) candidates.push_back(windows[i]);
+    }
+    std::vector<Entry> mine = describe(candidates, managed);
+    std::erase_if(mine, [pid](const Entry& e) { return e.info.ownerPID != pid; });
+    return mine;
+}
+
 std::optional<std::vector<WindowInfo>> X11WindowList::copyWindowInfo(std::uint32_t options,
                                                                      std::uint32_t relativeTo) {
     const WindowListRequest request(options, relativeTo);

@@ -42,6 +42,10 @@ public:
 
     /// Every top-level window the list knows, front to back, on screen or not.
     std::vector<Entry> allWindows();
+    /// The windows of one process (or the window a `windowAsApplication` number stands
+    /// for), front to back, on screen or not. Only their process is asked of the
+    /// others, so it costs about one request a window instead of ten.
+    std::vector<Entry> windowsOfProcess(std::int32_t pid);
 
 private:
     std::vector<xcb_window_t> stackingFrontToBack(bool& managed);
