@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    kivrel::AgentProcess::avoidBusAutolaunch();
     // The agent draws on X11 whatever the session prefers for Qt programs.
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication application(argc, argv);

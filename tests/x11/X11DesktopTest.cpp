@@ -3,6 +3,8 @@
 // and the screen say afterwards.
 #include "DesktopFixture.h"
 
+#include <pwd.h>
+
 namespace kivrel::test {
 namespace {
 
@@ -105,6 +107,30 @@ TEST_P(X11DesktopTest, AClosedWindowStartsTheSelectionAgain) {
     ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
     clients_.erase("right");
     EXPECT_TRUE(waitFor([&] { return overlayOn("lower") || overlayOn("left"); })) << log();
+    release();
+}
+
+TEST_P(X11DesktopTest, ASecondAgentWithoutABusAddressEndsAndStartsNoBus) {
+    if (std::string(GetParam().name) != "openbox") GTEST_SKIP() << "one window manager is enough";
+    standardDesktop();
+    const std::string output = (folder_ / "second.log").string();
+    Process second({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", agentPath_.string()}, output);
+    EXPECT_EQ(second.join(), 3) << readFile(output);
+    EXPECT_NE(readFile(output).find("another Kivrel agent already runs"), std::string::npos) << readFile(output);
+    // A bus started by X11 autolaunch names itself on the display.
+    std::string machine = readFile("/etc/machine-id");
+    if (machine.empty()) machine = readFile("/var/lib/dbus/machine-id");
+    machine = machine.substr(0, machine.find('\n'));
+    if (!machine.empty()) {
+        const std::string selection = "_DBUS_SESSION_BUS_SELECTION_" + std::string(::getpwuid(::getuid())->pw_name) +
+                                      "_" + machine;
+        XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            x_->get(), xcb_get_selection_owner(x_->get(), x_->atom(selection.c_str())), nullptr));
+        EXPECT_TRUE(owner && owner->owner == XCB_NONE) << "a bus was autolaunched";
+    }
+    // The first agent still works.
+    activate();
+    EXPECT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
     release();
 }
 

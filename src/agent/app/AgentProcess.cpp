@@ -6,8 +6,10 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <cctype>
 #include <iostream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "agent/TBXKeyHandler.h"
@@ -68,26 +70,49 @@ namespace {
 
 const char kAlreadyRunning[] = "another Kivrel agent already runs in this session";
 
-/// One agent per session: the agent's bus name, or a lock file where there is no bus.
-/// The name is only looked at here; it is taken once the agent is ready, so that
-/// whoever waits for it knows the agent listens to the keyboard.
+std::string runtimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime ? std::string(runtime) : "/run/user/" + std::to_string(::getuid());
+}
+
+/// One agent per X display of this user: a lock file, held for the agent's life, whether
+/// or not there is a bus (a second agent may see another bus or none), and the agent's
+/// bus name. The name is only looked at here; it is taken once the agent is ready, so
+/// that whoever waits for it knows the agent listens to the keyboard.
 bool checkSession(int& lockFile, std::string& error) {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (char& c : display)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
+    std::string folder = runtimeFolder();
+    if (::access(folder.c_str(), W_OK) != 0) folder = "/tmp";
+    const std::string path = folder + "/kivrel-agent-" + std::to_string(::getuid()) + "-" + display + ".lock";
+    // Not through a link, and only a file of this user's (the folder may be /tmp).
+    lockFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st;
+    if (lockFile < 0 || ::fstat(lockFile, &st) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
+        error = "cannot use the lock file " + path + " that keeps one agent per session";
+        return false;
+    }
+    if (::flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
+        error = std::string(kAlreadyRunning) + " (" + path + " is locked)";
+        return false;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        if (!bus.interface()->isServiceRegistered(TBXKVAgentID)) return true;
+    if (bus.isConnected() && bus.interface()->isServiceRegistered(TBXKVAgentID)) {
         error = kAlreadyRunning;
         return false;
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string path = (runtime && *runtime ? std::string(runtime) : "/tmp") + "/kivrel-agent-" +
-                       std::to_string(::getuid()) + ".lock";
-    lockFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFile >= 0 && ::flock(lockFile, LOCK_EX | LOCK_NB) == 0) return true;
-    error = "another Kivrel agent already runs in this session (" + path + " is locked)";
-    return false;
+    return true;
 }
 
 }  // namespace
+
+void AgentProcess::avoidBusAutolaunch() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const std::string userBus = "unix:path=" + runtimeFolder() + "/bus";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", userBus.c_str(), 1);
+}
 
 bool AgentProcess::start(std::string& error, int& exitCode) {
     Parts& p = *parts_;
