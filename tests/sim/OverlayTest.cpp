@@ -45,6 +45,17 @@ TEST_F(OverlayTest, AWindowNarrowerThanThePanelWidensTheOverlay) {
     EXPECT_EQ(path[1].to, (Point{dx + 100 - 1, 1}));
 }
 
+TEST_F(OverlayTest, ALongTitleKeepsThePanelAndOverlayOnTheScreen) {
+    s.addWindow(72, 511, "Browser", std::string(400, 'x'), {600, 300, 300, 200});
+    s.desktop.bringToFront(72);
+    activate();
+    // A line of the panel is at most 600 points wide: margins of 6, 76 + 600, and 3.
+    EXPECT_EQ(controller().HUDContainerView()->frame().width, 6 + 76 + 600 + 6 + 3);
+    const Rect overlay = controller().window().frame();
+    EXPECT_GE(overlay.x, 0);
+    EXPECT_LE(overlay.x + overlay.width, 1440);
+}
+
 TEST_F(OverlayTest, PlacementRuleOfThePanel) {
     struct Case {
         const char* name;

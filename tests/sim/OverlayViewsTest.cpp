@@ -34,10 +34,12 @@ TEST_F(PanelTest, SizeFollowsTheTexts) {
     EXPECT_EQ(empty.frame(), (Rect{0, 0, 79, 76}));
     EXPECT_EQ(empty.applicationImage(), nullptr);
 
-    const std::string longTitle(120, 'x');
+    const std::string longTitle(80, 'x');
     TBXHUDView wide = panelFor("Finder", longTitle);
-    EXPECT_EQ(wide.frame().width, 91 + 120 * 7);
-    EXPECT_EQ(wide.windowFrame(), (Rect{76, 21, 840, 18}));
+    EXPECT_EQ(wide.frame().width, 91 + 80 * 7);
+    EXPECT_EQ(wide.windowFrame(), (Rect{76, 21, 560, 18}));
+    // Longer lines stop at 600 points; the rest is cut short where it is drawn.
+    EXPECT_EQ(panelFor("Finder", std::string(120, 'x')).windowFrame(), (Rect{76, 21, 600, 18}));
     EXPECT_EQ(wide.iconFrame(), (Rect{6, 6, 64, 64}));
     EXPECT_NE(wide.applicationImage(), nullptr);
 }

@@ -89,13 +89,15 @@ TEST(PanelWithQtFonts, GrowsWithItsTextsAndKeepsTheIconSize) {
     EXPECT_EQ(empty.frame(), (Rect{0, 0, 79, 76}));
 
     TBXHUDView shortTitle = panelFor("a");
-    TBXHUDView longTitle = panelFor(std::string(200, 'W'));
+    TBXHUDView longerTitle = panelFor(std::string(20, 'W'));
     const float appWidth = text.measure("Finder", 16).width;
     EXPECT_EQ(shortTitle.frame().width, std::ceil(91 + appWidth));
     EXPECT_EQ(shortTitle.frame().height, 76);
-    const float titleWidth = text.measure(std::string(200, 'W'), 14).width;
+    const float titleWidth = text.measure(std::string(20, 'W'), 14).width;
     EXPECT_GT(titleWidth, appWidth);
-    EXPECT_EQ(longTitle.frame().width, std::ceil(91 + titleWidth));  // the title is never cut
+    EXPECT_EQ(longerTitle.frame().width, std::ceil(91 + titleWidth));
+    // A title wider than a line of the panel stops at 600 points; the rest is elided.
+    EXPECT_EQ(panelFor(std::string(200, 'W')).frame().width, 91 + 600);
 }
 
 TEST(HUDPalette, CarriesTheThemesAnswers) {

@@ -1,5 +1,6 @@
 #include "agent/overlay/TBXHUDView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kivrel {
@@ -11,6 +12,10 @@ const Point kAppNameOrigin{76, 38};
 const Point kWindowTitleOrigin{76, 21};
 constexpr float kMargin = 6;
 constexpr float kExtraWidth = 3;
+// The widest a line of the panel gets; a longer title or name is cut short with an
+// ellipsis where it is drawn, so that the panel (and the overlay around it) stays on
+// the screen whatever a window calls itself.
+constexpr float kMaxLineWidth = 600;
 
 }  // namespace
 
@@ -20,6 +25,8 @@ void TBXHUDView::sizeForWindowID(std::uint32_t windowID, const TBXWindowArray& w
     windowArray_ = &windows;
     Size app = text.measure(appName(), kAppNameSize);
     Size title = text.measure(windowTitle(), kWindowTitleSize);
+    app.width = std::min(app.width, kMaxLineWidth);
+    title.width = std::min(title.width, kMaxLineWidth);
     appFrame_ = {kAppNameOrigin.x, kAppNameOrigin.y, app.width, app.height};
     windowFrame_ = {kWindowTitleOrigin.x, kWindowTitleOrigin.y, title.width, title.height};
 

@@ -1,5 +1,7 @@
 #include "agent/views/OverlayWidget.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
@@ -155,10 +157,15 @@ void OverlayWidget::paintPanel(QPainter& p, const TBXHUDView& panel, QPointF at)
     }
     p.setPen(Qt::white);
     p.setFont(HUDFonts::font(TBXHUDView::kAppNameSize));
-    p.drawText(local(panel.appFrame()), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(panel.appName()));
+    // Lines longer than the panel allows end in an ellipsis.
+    const auto elided = [&p](const std::string& text, const Rect& line) {
+        return p.fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideRight,
+                                          static_cast<int>(std::ceil(line.width)));
+    };
+    p.drawText(local(panel.appFrame()), Qt::AlignLeft | Qt::AlignTop, elided(panel.appName(), panel.appFrame()));
     p.setFont(HUDFonts::font(TBXHUDView::kWindowTitleSize));
     p.drawText(local(panel.windowFrame()), Qt::AlignLeft | Qt::AlignTop,
-               QString::fromStdString(panel.windowTitle()));
+               elided(panel.windowTitle(), panel.windowFrame()));
 }
 
 }  // namespace kivrel

@@ -33,6 +33,18 @@ std::int32_t clientPid(xcb_connection_t* c, xcb_res_query_client_ids_cookie_t co
     return 0;
 }
 
+// Titles longer than any screen shows are kept to this many bytes: a window must not
+// make every snapshot carry (and every panel measure) a megabyte of title.
+constexpr std::size_t kMaxTitleBytes = 1024;
+
+/// The title as kept: cut at a character boundary after kMaxTitleBytes, with "…".
+std::string keptTitle(const char* text, std::size_t length) {
+    if (length <= kMaxTitleBytes) return std::string(text, length);
+    std::size_t cut = kMaxTitleBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // inside a character
+    return std::string(text, cut) + "\u2026";
+}
+
 bool contains(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom) {
     return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) != atoms.atoms + atoms.atoms_len;
 }
@@ -170,7 +182,7 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
 
         xcb_ewmh_get_utf8_strings_reply_t utf8;
         if (xcb_ewmh_get_wm_name_reply(ewmh, p.netName, &utf8, nullptr)) {
-            info.title = std::string(utf8.strings, utf8.strings_len);
+            info.title = keptTitle(utf8.strings, utf8.strings_len);
             xcb_ewmh_get_utf8_strings_reply_wipe(&utf8);
         }
         xcb_icccm_get_wm_class_reply_t wmClass;
@@ -243,7 +255,7 @@ void X11WindowList::completeTitlesAndProcesses(std::vector<Entry>& entries, std:
         WindowInfo& info = entries[m.entry].info;
         xcb_icccm_get_text_property_reply_t text;
         if (m.title && xcb_icccm_get_wm_name_reply(c, m.name, &text, nullptr)) {
-            info.title = std::string(text.name, text.name_len);
+            info.title = keptTitle(text.name, static_cast<std::size_t>(text.name_len));
             xcb_icccm_get_text_property_reply_wipe(&text);
         }
         if (!m.process) continue;
