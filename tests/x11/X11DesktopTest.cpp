@@ -110,6 +110,24 @@ TEST_P(X11DesktopTest, AClosedWindowStartsTheSelectionAgain) {
     release();
 }
 
+TEST_P(X11DesktopTest, ASettingsFileTurnedIntoAFifoDuringASelectionBlocksNothing) {
+    standardDesktop();
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+    const fs::path settings = folder_ / "config/kivrel/org.kivrel.Kivrel.plist";
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    fs::remove(settings);
+    fs::create_symlink(folder_ / "fifo", settings);
+    tap(kRight);  // the agent reads its settings at every move
+    EXPECT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return !overlay() && activeTitle() == "left"; })) << log();
+    tap(kA);
+    EXPECT_TRUE(waitForFile(folder_ / "left.keys",
+                            [](const std::string& keys) { return keys.find("press 38") != std::string::npos; }))
+        << log();
+}
+
 TEST_P(X11DesktopTest, ASecondAgentWithoutABusAddressEndsAndStartsNoBus) {
     if (std::string(GetParam().name) != "openbox") GTEST_SKIP() << "one window manager is enough";
     standardDesktop();
