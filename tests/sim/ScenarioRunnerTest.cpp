@@ -52,6 +52,16 @@ TEST(ScenarioRunner, SettingsAlertsAndNotificationsAppearInTheTrace) {
         EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
 }
 
+TEST(ScenarioRunner, DeeplyNestedDocumentsAreRefused) {
+    std::string deep = R"({"windows": [], "timeline": [)";
+    for (int i = 0; i < 5000; ++i) deep += "[";
+    for (int i = 0; i < 5000; ++i) deep += "]";
+    deep += "]}";
+    std::ostringstream out, err;
+    Status status = ScenarioRunner(out, err).runScenario(deep);
+    EXPECT_NE(status.message().find("nested deeper than 64 levels"), std::string::npos) << status.message();
+}
+
 TEST(ScenarioRunner, BadScenariosNameTheProblem) {
     const std::pair<const char*, const char*> cases[] = {
         {"[", "not valid JSON"},
@@ -61,6 +71,10 @@ TEST(ScenarioRunner, BadScenariosNameTheProblem) {
         {R"({"windows": [], "timeline": [{"modifiers": ["meta"]}]})", "unknown modifier"},
         {R"({"windows": [], "timeline": [{"close": 4}]})", "no window 4"},
         {R"({"windows": [{"number": 1}], "timeline": []})", "windows[0]: the window has no \"bounds\""},
+        {R"({"windows": [], "alertAnswers": [{"button": 1000, "suppress": "yes"}], "timeline": []})",
+         "value of the wrong type"},
+        {R"({"windows": [], "timeline": [{"advance": 1e12}]})", "timeline[0]: expected seconds to advance"},
+        {R"({"windows": [], "timeline": [{"advance": -1}]})", "timeline[0]: expected seconds to advance"},
     };
     for (const auto& [scenario, message] : cases) {
         std::ostringstream out, err;

@@ -64,6 +64,10 @@ TEST(NavigateTool, BadInputNamesTheProblem) {
         {{}, "a desktop file is missing"},
         {{temp / "missing.json", "up"}, "cannot read"},
         {{file("broken.json", "{"), "up"}, "not valid JSON"},
+        {{file("deep.json", R"({"settings":{"a":)" + std::string(5000, '[') + std::string(5000, ']') +
+                                R"(},"windows":[]})"),
+          "up"},
+         "nested deeper than 64 levels"},
         {{file("nowin.json", "{}"), "up"}, "has no \"windows\""},
         {{file("bounds.json", R"({"windows":[{"number":1,"bounds":[0,0,"x",1]}]})"), "up"},
          "windows[0].bounds: expected an array of four numbers"},

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "core/Constants.h"
 
@@ -121,9 +122,28 @@ std::optional<Value> valueOf(const Json& j) {
 
 }  // namespace
 
+Status DesktopDocument::parse(const std::string& text, const std::string& what, Json& out) {
+    bool tooDeep = false;
+    out = Json::parse(
+        text,
+        [&tooDeep](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxNesting) tooDeep = true;
+            return !tooDeep;
+        },
+        /*allow_exceptions=*/false);
+    if (tooDeep)
+        return Status::failure(what + " is nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    if (out.is_discarded()) return Status::failure(what + " is not valid JSON");
+    return Status::success();
+}
+
 Status DesktopDocument::load(const std::string& text, SimDesktop& desktop, Preferences& settings) {
-    Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return Status::failure("the desktop is not valid JSON");
+    Json doc;
+    if (Status parsed = parse(text, "the desktop", doc); !parsed) return parsed;
+    return load(doc, desktop, settings);
+}
+
+Status DesktopDocument::load(const Json& doc, SimDesktop& desktop, Preferences& settings) {
     if (!doc.is_object()) return expected("the desktop", "a JSON object");
 
     if (auto screens = doc.find("screens"); screens != doc.end()) {
@@ -154,11 +174,12 @@ Status DesktopDocument::load(const std::string& text, SimDesktop& desktop, Prefe
     auto windows = doc.find("windows");
     if (windows == doc.end()) return Status::failure("the desktop has no \"windows\"");
     if (!windows->is_array()) return expected("windows", "an array of windows");
+    std::unordered_set<std::uint32_t> numbers;
     for (std::size_t i = 0; i < windows->size(); ++i) {
         WindowInfo w;
         std::string where = "windows[" + std::to_string(i) + "]";
         if (Status s = readWindow((*windows)[i], where, w); !s) return s;
-        if (desktop.window(w.number))
+        if (!numbers.insert(w.number).second)
             return Status::failure(where + ": window number " + std::to_string(w.number) +
                                    " appears twice");
         desktop.addWindowAtBack(w);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/Status.h"
 #include "platform/Preferences.h"
 #include "platform/sim/SimDesktop.h"
@@ -26,7 +28,15 @@ public:
     /// Fills the desktop and the settings from the JSON text. On failure the status
     /// names the problem ("windows[2].bounds: expected four numbers").
     static Status load(const std::string& json, SimDesktop& desktop, Preferences& settings);
+    /// The same from a parsed document.
+    static Status load(const nlohmann::json& document, SimDesktop& desktop, Preferences& settings);
     static Status loadFile(const std::string& path, SimDesktop& desktop, Preferences& settings);
+
+    /// The deepest nesting of arrays and objects a document may have.
+    static constexpr int kMaxNesting = 64;
+    /// Parses a JSON document of the tools; on failure the status says why (not JSON,
+    /// or nested deeper than kMaxNesting). Parsing takes no recursion of the input's depth.
+    static Status parse(const std::string& text, const std::string& what, nlohmann::json& out);
 };
 
 }  // namespace kivrel

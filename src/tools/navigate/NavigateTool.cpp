@@ -91,8 +91,13 @@ int NavigateTool::run(const std::vector<std::string>& args) {
 
     SimDesktop desktop;
     MemoryPreferences settings;
-    if (Status loaded = DesktopDocument::loadFile(path, desktop, settings); !loaded)
-        return fail(loaded.message());
+    Status loaded = Status::success();
+    try {
+        loaded = DesktopDocument::loadFile(path, desktop, settings);
+    } catch (const nlohmann::json::exception& e) {
+        loaded = Status::failure(std::string("the desktop holds a value of the wrong type (") + e.what() + ")");
+    }
+    if (!loaded) return fail(loaded.message());
 
     TBXWindowArray windows({desktop, desktop, settings});
     windows.setAllowedWindowTypes(kAgentWindowListOptions);

@@ -165,8 +165,9 @@ Status runEvent(const Json& e, const std::string& where, SimulatedSession& s) {
         if (Status st = keyCodeOf(e["repeat"], where, code); !st) return st;
         s.repeat(code);
     } else if (e.contains("advance")) {
-        if (!e["advance"].is_number() || e["advance"].get<double>() < 0)
-            return fail(where, "expected seconds to advance");
+        if (!e["advance"].is_number() || e["advance"].get<double>() < 0 ||
+            e["advance"].get<double>() > ScenarioRunner::kMaxAdvance)
+            return fail(where, "expected seconds to advance, from 0 to " + std::to_string(static_cast<long>(ScenarioRunner::kMaxAdvance)));
         s.advance(e["advance"].get<double>());
     } else if (e.contains("move")) {
         Rect bounds;
@@ -205,8 +206,17 @@ const char ScenarioRunner::kUsageText[] =
     "what a user would see, one line per change, stamped with the virtual time.\n";
 
 Status ScenarioRunner::runScenario(const std::string& text) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return Status::failure("the scenario is not valid JSON");
+    try {
+        return runChecked(text);
+    } catch (const nlohmann::json::exception& e) {
+        // A value of the wrong type somewhere the runner did not check it first.
+        return Status::failure(std::string("the scenario holds a value of the wrong type (") + e.what() + ")");
+    }
+}
+
+Status ScenarioRunner::runChecked(const std::string& text) {
+    Json doc;
+    if (Status parsed = DesktopDocument::parse(text, "the scenario", doc); !parsed) return parsed;
     if (!doc.is_object()) return Status::failure("the scenario: expected a JSON object");
 
     SimulatedSession s;
@@ -214,7 +224,7 @@ Status ScenarioRunner::runScenario(const std::string& text) {
     Json desktop = doc;
     for (const char* key : {"timeline", "applications", "active", "accessibility", "alertAnswers"})
         desktop.erase(key);
-    if (Status loaded = DesktopDocument::load(desktop.dump(), s.desktop, s.preferences); !loaded)
+    if (Status loaded = DesktopDocument::load(desktop, s.desktop, s.preferences); !loaded)
         return loaded;
     if (Status apps = setUpApplications(doc, s); !apps) return apps;
     auto timeline = doc.find("timeline");

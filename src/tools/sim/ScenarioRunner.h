@@ -17,6 +17,8 @@ class SimulatedSession;
 /// test as a scenario file and its expected trace.
 class ScenarioRunner {
 public:
+    /// The longest one "advance" event may move the clock: 30 days.
+    static constexpr double kMaxAdvance = 30 * 86400.0;
     enum Exit { kOk = 0, kBadInput = 2 };
 
     ScenarioRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
@@ -28,6 +30,7 @@ public:
     static const char kUsageText[];
 
 private:
+    Status runChecked(const std::string& text);
     std::ostream& out_;
     std::ostream& err_;
 };
