@@ -59,6 +59,12 @@ const Step kSession[] = {
     {{"write", "org.kivrel.Kivrel", "k", "-bool", "maybe"}, 2, "", "-bool expects"},
     {{"write", "org.kivrel.Kivrel", "k", "-data", "abc"}, 2, "", "-data expects"},
     {{"write", "org.kivrel.Kivrel", "k", "-date", "yesterday"}, 2, "", "-date expects"},
+    // Values the settings file cannot keep exactly are refused, not changed.
+    {{"write", "org.kivrel.Kivrel", "k", "-date", "1800-01-01T00:00:00Z"}, 2, "", "keeps dates from 1932-12-13"},
+    {{"write", "org.kivrel.Kivrel", "k", "-date", "9999-12-31T00:00:00Z"}, 2, "", "keeps dates from 1932-12-13"},
+    {{"write", "org.kivrel.Kivrel", "k", "-string", "bell\a"}, 2, "", "cannot keep control characters"},
+    {{"write", "org.kivrel.Kivrel", "k", "-dict", "a\x01", "b"}, 2, "", "cannot keep control characters"},
+    {{"write", "org.kivrel.Kivrel", "k", "-string", "tab\tand\nline"}, 0, "", ""},
     {{"write", "org.kivrel.Kivrel", "k", "-dict", "keycode"}, 2, "", "-dict expects KEY VALUE pairs"},
     {{"write", "org.kivrel.Kivrel", "k", "-color", "red"}, 2, "", "unknown value type -color"},
     {{"read", "../../etc/passwd"}, 2, "", "is not a domain name"},

@@ -1,5 +1,6 @@
 #include "tools/defaults/ValueParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -127,7 +128,50 @@ std::optional<Value::Date> ValueParser::parseDate(const std::string& text) {
     return Value::Date{seconds - kUnixSecondsAt2001};
 }
 
+namespace {
+
+// The settings file keeps a date as whole seconds since 2001 in 32 bits.
+constexpr double kEarliestDate = -2147483648.0, kLatestDate = 2147483647.0;
+
+bool isStorableText(const std::string& text) {
+    // XML 1.0 holds no control characters but tab, line feed and carriage return.
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    });
+}
+
+/// Why the settings file could not keep the value exactly; empty when it can.
+std::string unstorable(const Value& value) {
+    if (auto text = value.asString(); text && !isStorableText(*text))
+        return "the settings file cannot keep control characters (other than tab and line breaks) in a string";
+    if (auto date = value.asDate(); date && (std::floor(date->secondsSince2001) < kEarliestDate ||
+                                             std::floor(date->secondsSince2001) > kLatestDate))
+        return "the settings file keeps dates from 1932-12-13T20:45:52Z to 2069-01-19T03:14:07Z only";
+    if (auto dict = value.asDictionary()) {
+        for (const auto& [key, item] : *dict) {
+            if (!isStorableText(key)) return unstorable(Value::string(key));
+            if (std::string why = unstorable(item); !why.empty()) return why;
+        }
+    }
+    if (auto array = value.asArray()) {
+        for (const Value& item : *array)
+            if (std::string why = unstorable(item); !why.empty()) return why;
+    }
+    return {};
+}
+
+}  // namespace
+
 ValueParser::Result ValueParser::parse(const std::vector<std::string>& words) {
+    Result result = parseWords(words);
+    if (result.value) {
+        if (std::string why = unstorable(*result.value); !why.empty()) return {std::nullopt, why};
+    }
+    return result;
+}
+
+ValueParser::Result ValueParser::parseWords(const std::vector<std::string>& words) {
     if (words.empty()) return {std::nullopt, "a value is missing"};
     const std::string& flag = words[0];
     if (flag == "-dict" || flag == "-dictionary") {

@@ -18,6 +18,8 @@ public:
         std::string error;  // what was expected, when there is no value
     };
 
+    /// The value the words describe; refused, with the reason, when the settings file
+    /// could not keep it exactly.
     static Result parse(const std::vector<std::string>& words);
 
     static std::optional<bool> parseBoolean(const std::string& text);
@@ -27,6 +29,9 @@ public:
     /// "YYYY-MM-DD", "YYYY-MM-DDTHH:MM:SS" with an optional ".fraction" and "Z" or
     /// "+HH:MM"/"-HH:MM"; without a zone the time is UTC.
     static std::optional<Value::Date> parseDate(const std::string& text);
+
+private:
+    static Result parseWords(const std::vector<std::string>& words);
 };
 
 }  // namespace kivrel
