@@ -110,20 +110,41 @@ TEST_P(X11DesktopTest, AClosedWindowStartsTheSelectionAgain) {
     release();
 }
 
-TEST_P(X11DesktopTest, ASettingsFileTurnedIntoAFifoDuringASelectionBlocksNothing) {
+TEST_P(X11DesktopTest, HostileSettingsFilesDuringSelectionsBlockNothing) {
     standardDesktop();
-    activate();
-    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
     const fs::path settings = folder_ / "config/kivrel/org.kivrel.Kivrel.plist";
     ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
-    fs::remove(settings);
-    fs::create_symlink(folder_ / "fifo", settings);
-    tap(kRight);  // the agent reads its settings at every move
-    EXPECT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
-    release();
-    EXPECT_TRUE(waitFor([&] { return !overlay() && activeTitle() == "left"; })) << log();
-    tap(kA);
-    EXPECT_TRUE(waitForFile(folder_ / "left.keys",
+    std::string nested = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k</key>";
+    for (int i = 0; i < 20000; ++i) nested += "<array>";
+    for (int i = 0; i < 20000; ++i) nested += "</array>";
+    nested += "</dict></plist>";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a FIFO behind a link", [&] { fs::create_symlink(folder_ / "fifo", settings); }},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", settings); }},
+        {"20,000 nested arrays", [&] { std::ofstream(settings) << nested; }},
+    };
+    std::string front = "right";
+    for (const auto& [what, replace] : cases) {
+        SCOPED_TRACE(what);
+        activate();
+        ASSERT_TRUE(waitFor([&] { return overlayOn(front); })) << log();
+        std::error_code ignored;
+        fs::remove(settings, ignored);
+        replace();
+        const std::string next = front == "right" ? "left" : "right";
+        tap(front == "right" ? kRight : kLeft);  // the agent reads its settings at every move
+        EXPECT_TRUE(waitFor([&] { return overlayOn(next); })) << log();
+        release();
+        ASSERT_TRUE(waitFor([&] { return !overlay() && activeTitle() == next; })) << log();
+        front = next;
+    }
+    EXPECT_TRUE(agent_.running());
+    int setAside = 0;
+    for (const auto& entry : fs::directory_iterator(settings.parent_path()))
+        if (entry.path().filename().string().rfind("org.kivrel.Kivrel.plist.unreadable-", 0) == 0) ++setAside;
+    EXPECT_EQ(setAside, 3) << "each of the three was set aside";
+    tap(kA);  // keys reach the focused window again
+    EXPECT_TRUE(waitForFile(folder_ / (front + ".keys"),
                             [](const std::string& keys) { return keys.find("press 38") != std::string::npos; }))
         << log();
 }
