@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -213,6 +214,23 @@ TEST_F(FilePreferencesTest, HostileFilesAreSetAsideWithoutHangingOrCrashing) {
         EXPECT_TRUE(prefs.synchronize(kDomain));
         EXPECT_EQ(make().copyValue("a", kDomain), Value::integer(1));
     }
+}
+
+TEST_F(FilePreferencesTest, IntegersBeyondSixtyFourSignedBitsCountAsAbsent) {
+    fs::create_directories(folder());
+    std::ofstream(file()) << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+                          << "<key>huge</key><integer>99999999999999999999</integer>"
+                          << "<key>unsigned</key><integer>9223372036854775808</integer>"
+                          << "<key>minus</key><integer>-1</integer>"
+                          << "<key>least</key><integer>-9223372036854775808</integer>"
+                          << "<key>most</key><integer>9223372036854775807</integer></dict></plist>";
+    FilePreferences prefs = make();
+    EXPECT_EQ(prefs.copyValue("huge", kDomain), std::nullopt);
+    EXPECT_EQ(prefs.copyValue("unsigned", kDomain), std::nullopt);
+    EXPECT_EQ(prefs.copyValue("minus", kDomain), Value::integer(-1));
+    EXPECT_EQ(prefs.copyValue("least", kDomain), Value::integer(std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(prefs.copyValue("most", kDomain), Value::integer(std::numeric_limits<std::int64_t>::max()));
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(FilePreferencesTest, ModerateNestingIsRead) {

@@ -1,5 +1,7 @@
 #include "platform/linux/PlistNode.h"
 
+#include <string_view>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -45,6 +47,19 @@ std::optional<Value> arrayOf(plist_t node) {
     return Value::array(std::move(array));
 }
 
+/// Whether an integer node that reads as negative was written as a negative number.
+/// The library keeps every integer in 64 unsigned bits and remembers only for itself
+/// whether one was written without a sign beyond the signed range (or beyond 64 bits,
+/// where it keeps the largest number): its own XML of the node tells.
+bool writtenNegative(plist_t node) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    const bool negative = xml && std::string_view(xml, length).find("<integer>-") != std::string_view::npos;
+    std::free(xml);
+    return negative;
+}
+
 std::optional<Value> valueOf(plist_t node) {
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
@@ -57,6 +72,9 @@ std::optional<Value> valueOf(plist_t node) {
             // back as their two's complement.
             uint64_t u = 0;
             plist_get_uint_val(node, &u);
+            // A number our 64 signed bits cannot hold is not read at all, rather than
+            // read as another number.
+            if (static_cast<int64_t>(u) < 0 && !writtenNegative(node)) return std::nullopt;
             return Value::integer(static_cast<int64_t>(u));
         }
         case PLIST_REAL: {
