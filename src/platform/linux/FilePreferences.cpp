@@ -169,21 +169,28 @@ Status FilePreferences::readStored(const std::string& name, bool mayMoveAside,
     unparsable = false;
     std::string path = pathForDomain(name);
     std::string xml;
-    std::optional<Value> value;
+    std::optional<Value::Dictionary> values;
     if (!readWholeFile(path, xml)) {
         if (errno == ENOENT) return Status::success();
         if (errno != EINVAL) return Status::failure("cannot read " + path + ": " + errnoText());
         // Not a regular file, or too large: no settings file, and kept aside as one.
-    } else if (!nestsDeeperThan(xml, kMaxNesting)) {
-        value = PlistNode::fromXml(xml).toValue();
+    } else {
+        values = parseDomainFile(xml);
     }
-    if (value && value->asDictionary()) {
-        out = *value->asDictionary();
+    if (values) {
+        out = std::move(*values);
         return Status::success();
     }
     unparsable = true;
     if (!mayMoveAside) return Status::success();
     return moveAside(path);
+}
+
+std::optional<Value::Dictionary> FilePreferences::parseDomainFile(const std::string& text) {
+    if (nestsDeeperThan(text, kMaxNesting)) return std::nullopt;
+    std::optional<Value> value = PlistNode::fromXml(text).toValue();
+    if (!value || !value->asDictionary()) return std::nullopt;
+    return *value->asDictionary();
 }
 
 Status FilePreferences::moveAside(const std::string& path) {

@@ -34,6 +34,9 @@ public:
     static std::string defaultFolder();
     /// Domain names become file names: letters, digits, '.', '_' and '-', not starting with '.'.
     static bool isValidDomainName(const std::string& domain);
+    /// The values of a domain file's text; nothing when it is no property list holding
+    /// a dictionary, or one nested too deep to read safely.
+    static std::optional<Value::Dictionary> parseDomainFile(const std::string& text);
 
     Status synchronize(const std::string& domain) override;
     std::optional<Value> copyValue(const std::string& key, const std::string& domain) override;
