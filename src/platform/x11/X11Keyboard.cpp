@@ -298,6 +298,7 @@ void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
     // The server has applied the key to its state before it answers this request.
     const xcb_xkb_get_state_cookie_t cookie = xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD);
     stateSequence_ = cookie.sequence;
+    stateAsked_ = true;
     XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(x_.get(), cookie, nullptr));
     if (state) postFlags(state->mods);
 }
@@ -324,7 +325,10 @@ void X11Keyboard::handleXkb(const xcb_generic_event_t* event) {
             layout_.setLayoutIndex(state->group);
             // A notification sent before the server answered the last state request is
             // older than what was posted then (two modifiers pressed together).
-            if (static_cast<std::int32_t>(event->full_sequence - stateSequence_) < 0) break;
+            if (stateAsked_) {
+                if (static_cast<std::int32_t>(event->full_sequence - stateSequence_) < 0) break;
+                stateAsked_ = false;  // what comes now is newer than any answer
+            }
             if (flagsOfModifierState(state->mods) == flags_) {
                 modifierState_ = state->mods;
                 break;

@@ -87,6 +87,7 @@ private:
     /// answered are older than what it told. (While the agent itself grabs the
     /// keyboard, the server sends it no raw events; the notifications tell then.)
     std::uint32_t stateSequence_ = 0;
+    bool stateAsked_ = false;
     std::function<bool()> serviced_;
     std::uint32_t flags_ = 0;
     std::uint16_t modifierState_ = 0;
