@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "agent/sim/SimulatedSession.h"
-#include "core/VirtualKeyCode.h"
+#include "sim/SimulatedSession.h"
+#include "base/VirtualKeyCode.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/CommandTable.h"
-#include "platform/linux/FilePreferences.h"
+#include "model/CommandTable.h"
+#include "linux/FilePreferences.h"
 
 namespace {
 

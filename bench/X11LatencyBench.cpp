@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/XcbConnection.h"
+#include "x11/XcbConnection.h"
 
 extern char** environ;
 

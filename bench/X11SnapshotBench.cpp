@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/X11WindowList.h"
-#include "platform/x11/XcbConnection.h"
+#include "x11/X11WindowList.h"
+#include "x11/XcbConnection.h"
 
 extern char** environ;
 

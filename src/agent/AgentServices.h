@@ -1,7 +1,7 @@
 #pragma once
 
 #include "agent/overlay/OverlayDisplay.h"
-#include "core/WindowServices.h"
+#include "model/WindowServices.h"
 #include "platform/Accessibility.h"
 #include "platform/Alerts.h"
 #include "platform/Appearance.h"

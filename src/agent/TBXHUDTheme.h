@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/Color.h"
+#include "base/Color.h"
 
 namespace kivrel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ModifierMask.h"
+#include "base/ModifierMask.h"
 
 namespace kivrel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NotificationCenter.h"
+#include "base/NotificationCenter.h"
 #include "platform/KeyboardTaps.h"
 #include "platform/RunLoop.h"
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/ColorArchive.h"
-#include "core/CommandTable.h"
-#include "core/Constants.h"
-#include "core/KeyCodeTranslator.h"
-#include "core/ModifierMask.h"
-#include "core/ValueConversions.h"
+#include "base/ColorArchive.h"
+#include "model/CommandTable.h"
+#include "base/Constants.h"
+#include "model/KeyCodeTranslator.h"
+#include "base/ModifierMask.h"
+#include "base/ValueConversions.h"
 
 namespace kivrel {
 

@@ -14,9 +14,9 @@
 #include "agent/overlay/TBXOverlayView.h"
 #include "agent/overlay/TBXTransparentWindow.h"
 #include "agent/overlay/ViewAnimation.h"
-#include "core/NotificationCenter.h"
-#include "core/SelectionMoves.h"
-#include "core/TBXWindowArray.h"
+#include "base/NotificationCenter.h"
+#include "model/SelectionMoves.h"
+#include "model/TBXWindowArray.h"
 
 namespace kivrel {
 

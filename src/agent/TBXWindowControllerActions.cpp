@@ -1,6 +1,6 @@
 // Bringing the selected window to the front, and the alert beep.
 #include "agent/TBXWindowController.h"
-#include "core/Constants.h"
+#include "base/Constants.h"
 
 namespace kivrel {
 

@@ -1,6 +1,6 @@
 // The agent's alerts, the way to the preference pane, and where the agent runs from.
 #include "agent/TBXWindowController.h"
-#include "core/Constants.h"
+#include "base/Constants.h"
 
 #include <cctype>
 #include <cstring>

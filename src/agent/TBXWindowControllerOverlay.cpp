@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "agent/TBXWindowController.h"
-#include "core/Constants.h"
+#include "base/Constants.h"
 
 namespace kivrel {
 

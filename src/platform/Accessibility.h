@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/Rect.h"
+#include "base/Rect.h"
 
 namespace kivrel {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace kivrel {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace kivrel {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/Status.h"
-#include "core/Value.h"
+#include "base/Status.h"
+#include "base/Value.h"
 
 namespace kivrel {
 

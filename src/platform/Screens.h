@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/Rect.h"
+#include "base/Rect.h"
 
 namespace kivrel {
 

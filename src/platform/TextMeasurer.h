@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/Rect.h"
+#include "base/Rect.h"
 
 namespace kivrel {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Rect.h"
+#include "base/Rect.h"
 
 namespace kivrel {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "agent/overlay/TBXHUDView.h"
-#include "platform/sim/SimDesktop.h"
+#include "sim/SimDesktop.h"
 
 namespace kivrel::test {
 

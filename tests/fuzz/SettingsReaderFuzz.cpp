@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ValueFormatter.h"
-#include "platform/linux/FilePreferences.h"
+#include "base/ValueFormatter.h"
+#include "linux/FilePreferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "agent/TBXKeyHandler.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimKeyboard.h"
-#include "platform/sim/SimRunLoop.h"
+#include "sim/SimDesktop.h"
+#include "sim/SimKeyboard.h"
+#include "sim/SimRunLoop.h"
 
 namespace kivrel {
 namespace {

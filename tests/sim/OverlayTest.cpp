@@ -1,7 +1,7 @@
 // The overlay on the selected window: placement, the panel, levels, animation and
 // following the window.
 #include "SessionFixture.h"
-#include "core/ColorArchive.h"
+#include "base/ColorArchive.h"
 
 namespace kivrel {
 namespace {

@@ -5,10 +5,10 @@
 #include "agent/TBXHUDTheme.h"
 #include "agent/overlay/TBXHUDView.h"
 #include "agent/overlay/TBXOverlayView.h"
-#include "platform/sim/MemoryPreferences.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimProcesses.h"
-#include "platform/sim/SimTextMeasurer.h"
+#include "sim/MemoryPreferences.h"
+#include "sim/SimDesktop.h"
+#include "sim/SimProcesses.h"
+#include "sim/SimTextMeasurer.h"
 
 namespace kivrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/sim/ScenarioRunner.h"
+#include "apps/sim/ScenarioRunner.h"
 
 namespace kivrel {
 namespace {

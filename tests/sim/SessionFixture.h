@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "agent/sim/SimulatedSession.h"
-#include "core/CommandTable.h"
-#include "core/Constants.h"
-#include "core/VirtualKeyCode.h"
+#include "sim/SimulatedSession.h"
+#include "model/CommandTable.h"
+#include "base/Constants.h"
+#include "base/VirtualKeyCode.h"
 
 namespace kivrel::test {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "../x11/Process.h"
-#include "core/Constants.h"
-#include "platform/linux/DBusNotifications.h"
+#include "base/Constants.h"
+#include "qt/DBusNotifications.h"
 
 namespace kivrel {
 namespace {

@@ -9,12 +9,12 @@
 #include "agent/overlay/OverlayDisplay.h"
 #include "agent/overlay/TBXHUDView.h"
 #include "agent/overlay/TBXTransparentWindow.h"
-#include "agent/views/HUDPalette.h"
-#include "agent/views/OverlayWidget.h"
-#include "agent/views/QtTextMeasurer.h"
-#include "platform/sim/MemoryPreferences.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimProcesses.h"
+#include "ui/HUDPalette.h"
+#include "ui/OverlayWidget.h"
+#include "ui/QtTextMeasurer.h"
+#include "sim/MemoryPreferences.h"
+#include "sim/SimDesktop.h"
+#include "sim/SimProcesses.h"
 
 namespace kivrel {
 namespace {

@@ -2,10 +2,10 @@
 // screens override, and X modifier states as event flags.
 #include <gtest/gtest.h>
 
-#include "core/ValueFormatter.h"
-#include "platform/linux/DBusNotifications.h"
-#include "platform/x11/X11Keyboard.h"
-#include "platform/x11/X11Screens.h"
+#include "base/ValueFormatter.h"
+#include "qt/DBusNotifications.h"
+#include "x11/X11Keyboard.h"
+#include "x11/X11Screens.h"
 
 namespace kivrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "platform/linux/QtAlerts.h"
+#include "qt/QtAlerts.h"
 
 namespace kivrel {
 namespace {

@@ -1,7 +1,7 @@
 // Key assignments as the settings store them, and the command table's defaults.
 #include <gtest/gtest.h>
 
-#include "core/CommandTable.h"
+#include "model/CommandTable.h"
 
 namespace kivrel {
 namespace {

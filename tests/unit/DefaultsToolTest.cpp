@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "TempFolder.h"
-#include "tools/defaults/DefaultsTool.h"
+#include "apps/defaults/DefaultsTool.h"
 
 namespace kivrel {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/TBXWindowArray.h"
-#include "platform/sim/MemoryPreferences.h"
-#include "platform/sim/SimDesktop.h"
+#include "model/TBXWindowArray.h"
+#include "sim/MemoryPreferences.h"
+#include "sim/SimDesktop.h"
 
 namespace kivrel::test {
 

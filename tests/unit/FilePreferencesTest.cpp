@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/ValueFormatter.h"
-#include "platform/linux/FilePreferences.h"
+#include "base/ValueFormatter.h"
+#include "linux/FilePreferences.h"
 #include "TempFolder.h"
 
 namespace kivrel {

@@ -1,12 +1,12 @@
 // Key names under real layouts and the simulated one, modifier glyphs and event flags.
 #include <gtest/gtest.h>
 
-#include "core/KeyCodeTranslator.h"
-#include "core/ModifierMask.h"
-#include "core/VirtualKeyCode.h"
-#include "platform/linux/EvdevKeyMap.h"
-#include "platform/linux/XkbKeyboardLayout.h"
-#include "platform/sim/UsKeyboardLayout.h"
+#include "model/KeyCodeTranslator.h"
+#include "base/ModifierMask.h"
+#include "base/VirtualKeyCode.h"
+#include "linux/EvdevKeyMap.h"
+#include "linux/XkbKeyboardLayout.h"
+#include "sim/UsKeyboardLayout.h"
 
 namespace kivrel {
 namespace {

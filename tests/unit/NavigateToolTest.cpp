@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "TempFolder.h"
-#include "tools/navigate/NavigateTool.h"
+#include "apps/navigate/NavigateTool.h"
 
 namespace kivrel {
 namespace {

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "DesktopFixture.h"
-#include "core/Constants.h"
-#include "core/SelectionMoves.h"
-#include "core/ValueFormatter.h"
+#include "base/Constants.h"
+#include "model/SelectionMoves.h"
+#include "base/ValueFormatter.h"
 
 namespace kivrel {
 namespace {

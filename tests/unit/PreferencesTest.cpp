@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "core/ValueFormatter.h"
-#include "platform/linux/FilePreferences.h"
-#include "platform/sim/MemoryPreferences.h"
+#include "base/ValueFormatter.h"
+#include "linux/FilePreferences.h"
+#include "sim/MemoryPreferences.h"
 #include "TempFolder.h"
 
 namespace kivrel {

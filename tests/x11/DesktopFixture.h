@@ -22,12 +22,12 @@
 #include <thread>
 
 #include "Process.h"
-#include "core/SelectionMoves.h"
-#include "core/TBXWindowArray.h"
-#include "platform/linux/FilePreferences.h"
-#include "platform/x11/X11Screens.h"
-#include "platform/x11/X11WindowList.h"
-#include "platform/x11/XcbConnection.h"
+#include "model/SelectionMoves.h"
+#include "model/TBXWindowArray.h"
+#include "linux/FilePreferences.h"
+#include "x11/X11Screens.h"
+#include "x11/X11WindowList.h"
+#include "x11/XcbConnection.h"
 
 namespace kivrel::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "agent/overlay/ViewNode.h"
-#include "core/TBXWindowArray.h"
+#include "model/TBXWindowArray.h"
 #include "platform/PlatformImage.h"
 #include "platform/Processes.h"
 #include "platform/TextMeasurer.h"

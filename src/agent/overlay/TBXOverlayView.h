@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "agent/overlay/ViewNode.h"
-#include "core/Color.h"
+#include "base/Color.h"
 #include "platform/PlatformImage.h"
 #include "platform/WindowCapture.h"
 

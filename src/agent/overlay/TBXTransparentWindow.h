@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "agent/overlay/TBXOverlayView.h"
-#include "core/Rect.h"
+#include "base/Rect.h"
 
 namespace kivrel {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Rect.h"
+#include "base/Rect.h"
 
 namespace kivrel {
 

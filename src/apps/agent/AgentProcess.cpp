@@ -1,0 +1,188 @@
+#include "apps/agent/AgentProcess.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <cctype>
+#include <iostream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "agent/TBXKeyHandler.h"
+#include "agent/TBXWindowController.h"
+#include "ui/QtOverlayDisplay.h"
+#include "ui/QtTextMeasurer.h"
+#include "base/Constants.h"
+#include "base/NotificationCenter.h"
+#include "model/TBXWindowArray.h"
+#include "qt/DBusNotifications.h"
+#include "linux/FilePreferences.h"
+#include "linux/LinuxBundles.h"
+#include "qt/QtAlerts.h"
+#include "qt/QtDesktop.h"
+#include "qt/QtRunLoop.h"
+#include "linux/SyslogLog.h"
+#include "x11/X11Applications.h"
+#include "x11/X11Keyboard.h"
+#include "x11/X11Screens.h"
+#include "x11/X11WindowList.h"
+#include "x11/XcbConnection.h"
+
+namespace kivrel {
+
+struct AgentProcess::Parts {
+    std::unique_ptr<XcbConnection> x;
+    std::unique_ptr<SyslogLog> log;
+    std::unique_ptr<FilePreferences> preferences;
+    std::unique_ptr<X11WindowList> windowList;
+    std::unique_ptr<X11Screens> screens;
+    std::unique_ptr<X11Keyboard> keyboard;
+    std::unique_ptr<X11Applications> applications;
+    std::unique_ptr<QtRunLoop> runLoop;
+    std::unique_ptr<QtAlerts> alerts;
+    std::unique_ptr<DBusNotifications> distributed;
+    std::unique_ptr<QtDesktop> desktop;
+    std::unique_ptr<LinuxBundles> bundles;
+    std::unique_ptr<QtTextMeasurer> text;
+    std::unique_ptr<QtOverlayDisplay> display;
+    NotificationCenter center;
+    std::unique_ptr<TBXWindowArray> windows;
+    std::unique_ptr<TBXKeyHandler> keyHandler;
+    std::unique_ptr<TBXWindowController> controller;
+    std::unique_ptr<QSocketNotifier> xEvents;
+    int lockFile = -1;
+};
+
+AgentProcess::AgentProcess() : parts_(std::make_unique<Parts>()) {}
+
+AgentProcess::~AgentProcess() {
+    if (!parts_) return;
+    parts_->controller.reset();
+    parts_->keyHandler.reset();
+    if (parts_->lockFile >= 0) ::close(parts_->lockFile);
+}
+
+namespace {
+
+const char kAlreadyRunning[] = "another Kivrel agent already runs in this session";
+
+std::string runtimeFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime ? std::string(runtime) : "/run/user/" + std::to_string(::getuid());
+}
+
+/// One agent per X display of this user: a lock file, held for the agent's life, whether
+/// or not there is a bus (a second agent may see another bus or none), and the agent's
+/// bus name. The name is only looked at here; it is taken once the agent is ready, so
+/// that whoever waits for it knows the agent listens to the keyboard.
+bool checkSession(int& lockFile, std::string& error) {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (char& c : display)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
+    std::string folder = runtimeFolder();
+    if (::access(folder.c_str(), W_OK) != 0) folder = "/tmp";
+    const std::string path = folder + "/kivrel-agent-" + std::to_string(::getuid()) + "-" + display + ".lock";
+    // Not through a link, and only a file of this user's (the folder may be /tmp).
+    lockFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st;
+    if (lockFile < 0 || ::fstat(lockFile, &st) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
+        error = "cannot use the lock file " + path + " that keeps one agent per session";
+        return false;
+    }
+    if (::flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
+        error = std::string(kAlreadyRunning) + " (" + path + " is locked)";
+        return false;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()->isServiceRegistered(TBXKVAgentID)) {
+        error = kAlreadyRunning;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void AgentProcess::avoidBusAutolaunch() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const std::string userBus = "unix:path=" + runtimeFolder() + "/bus";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", userBus.c_str(), 1);
+}
+
+bool AgentProcess::start(std::string& error, int& exitCode) {
+    Parts& p = *parts_;
+    p.x = XcbConnection::open(error);
+    if (!p.x) {
+        exitCode = 2;
+        return false;
+    }
+    if (!checkSession(p.lockFile, error)) {
+        exitCode = 3;
+        return false;
+    }
+    const bool logToStderr = std::getenv("KIVREL_LOG_STDERR") != nullptr;
+    p.log = std::make_unique<SyslogLog>("KivrelAgent", logToStderr);
+    // A settings file moved aside is told once, to syslog and standard error, whatever
+    // "Debug" says: the user's settings are gone until the file is mended.
+    p.preferences = std::make_unique<FilePreferences>(std::string(), [this, logToStderr](const std::string& problem) {
+        parts_->log->log("Kivrel agent: " + problem);
+        if (!logToStderr) std::cerr << "KivrelAgent: " << problem << "\n";
+    });
+    // Platform failures are told while "Debug" is on, as the agent's own lines are.
+    p.x->setLog([this](const std::string& line) {
+        if (parts_->preferences->getBoolean(TBXShouldDebug, TBXKVAppID)) parts_->log->log("Kivrel agent:" + line);
+    });
+    p.windowList = std::make_unique<X11WindowList>(*p.x);
+    p.screens = std::make_unique<X11Screens>(*p.x);
+    p.keyboard = std::make_unique<X11Keyboard>(*p.x);
+    p.applications = std::make_unique<X11Applications>(*p.x, *p.windowList);
+    p.runLoop = std::make_unique<QtRunLoop>();
+    p.alerts = std::make_unique<QtAlerts>();
+    p.distributed = std::make_unique<DBusNotifications>();
+    p.desktop = std::make_unique<QtDesktop>();
+    p.bundles = std::make_unique<LinuxBundles>();
+    p.text = std::make_unique<QtTextMeasurer>();
+    p.display = std::make_unique<QtOverlayDisplay>(*p.screens, [this] { return parts_->x->hasCompositingManager(); });
+
+    AgentServices services{*p.windowList, *p.screens, *p.preferences, *p.keyboard, *p.keyboard,
+                           *p.runLoop,    *p.applications, *p.applications, *p.applications, *p.applications,
+                           *p.alerts,     *p.distributed, *p.desktop, *p.bundles, *p.log,
+                           *p.text,       *p.desktop,     *p.display};
+    p.windows = std::make_unique<TBXWindowArray>(services.windowServices());
+    p.keyHandler = std::make_unique<TBXKeyHandler>(*p.keyboard, *p.runLoop, p.center);
+    p.controller = std::make_unique<TBXWindowController>(services, *p.windows, *p.keyHandler, p.center);
+    p.controller->awakeFromNib();
+    p.keyboard->setGrabbedKeys(p.keyHandler->downKeys());
+    p.keyboard->setServiced([this] { return !parts_->runLoop->inModalMode(); });
+
+    // X events arrive on the connection's socket; events read while waiting for a reply
+    // wait in xcb's queue, which the short poll empties.
+    p.xEvents = std::make_unique<QSocketNotifier>(p.x->fd(), QSocketNotifier::Read);
+    QObject::connect(p.xEvents.get(), &QSocketNotifier::activated, [this] { parts_->x->dispatchPending(); });
+    // Before the loop sleeps, hand out what xcb queued while a reply was awaited (no
+    // socket activity would announce those), make the key grabs follow the key list
+    // and send what is buffered: nothing wakes the agent but an event.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] {
+        parts_->x->dispatchPending();
+        parts_->keyboard->refreshGrabs();
+        parts_->x->flush();
+    });
+    p.x->flush();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && !bus.registerService(TBXKVAgentID)) {
+        error = kAlreadyRunning;
+        exitCode = 3;
+        return false;
+    }
+    if (!p.controller->isRunningFromPrefPane() && p.preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
+        p.log->log("Kivrel agent: not installed inside a preference pane (" + p.controller->pathToPrefPane() +
+                   "); it will not activate");
+    return true;
+}
+
+}  // namespace kivrel

@@ -1,0 +1,67 @@
+// KivrelAgent: the keyboard window switcher's agent for the user's X11 session.
+#include <QApplication>
+#include <QThreadPool>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "apps/agent/AgentProcess.h"
+#include "x11/XcbConnection.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: KivrelAgent [--help] [--version]\n"
+    "\n"
+    "Runs Kivrel for this X11 session. Hold Ctrl+Alt to outline the frontmost window,\n"
+    "move the selection with the arrow keys (/ walks down a pile of windows), and let go\n"
+    "to bring the selection to the front. Escape returns to where you started.\n"
+    "Settings are edited with kivrel-defaults (domain org.kivrel.Kivrel).\n"
+    "Diagnostic lines go to syslog while the setting \"Debug\" is on.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--version")) {
+            std::cout << "KivrelAgent " << KIVREL_VERSION << " (build " << KIVREL_BUILD << ")\n";
+            return 0;
+        }
+        std::cerr << "KivrelAgent: unknown argument \"" << argv[i] << "\"\n" << kUsage;
+        return 2;
+    }
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::cerr << "KivrelAgent: no X display (DISPLAY is not set); Kivrel needs an X11 session\n";
+        return 2;
+    }
+    {
+        // Qt aborts when the display cannot be reached: find out first, and say so.
+        std::string error;
+        if (!kivrel::XcbConnection::open(error)) {
+            std::cerr << "KivrelAgent: " << error << "\n";
+            return 2;
+        }
+    }
+    kivrel::AgentProcess::avoidBusAutolaunch();
+    // The agent draws on X11 whatever the session prefers for Qt programs.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    // Qt's helper threads (image and icon loading) end as soon as they are idle, not
+    // half a minute later, when ending would wake an agent that is at rest.
+    QThreadPool::globalInstance()->setExpiryTimeout(0);
+    kivrel::AgentProcess agent;
+    std::string error;
+    int exitCode = 1;
+    if (!agent.start(error, exitCode)) {
+        std::cerr << "KivrelAgent: " << error << "\n";
+        return exitCode;
+    }
+    return application.exec();
+}

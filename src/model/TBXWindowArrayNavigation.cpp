@@ -1,0 +1,266 @@
+// The direction search: which window to select when moving from one to a side.
+#include <array>
+#include <limits>
+#include <string_view>
+
+#include "base/Constants.h"
+#include "model/TBXWindowArray.h"
+#include "platform/Preferences.h"
+#include "platform/Screens.h"
+
+namespace kivrel {
+
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+struct SortOrderName {
+    std::string_view value;
+    std::uint32_t code;
+};
+
+// Setting values and their codes, per axis, in the order they are compared.
+constexpr auto kHorizontalOrders = std::to_array<SortOrderName>({
+    {"FirstSelected", kSortFirstSelectedH},
+    {"LeadingEdge", kSortLeadingEdgeH},
+    {"LeftEdge", kSortLeftEdge},
+    {"RightEdge", kSortRightEdge},
+    {"Center", kSortCenterH},
+});
+constexpr auto kVerticalOrders = std::to_array<SortOrderName>({
+    {"FirstSelected", kSortFirstSelectedV},
+    {"LeadingEdge", kSortLeadingEdgeV},
+    {"TopEdge", kSortTopEdge},
+    {"BottomEdge", kSortBottomEdge},
+    {"Center", kSortCenterV},
+});
+constexpr char kDefaultSortOrder[] = "FirstSelected";
+
+bool isVertical(std::int32_t side) { return side == kSideUp || side == kSideDown; }
+
+enum class Edge { kNone, kTop, kBottom, kLeft, kRight, kCenterY, kCenterX };
+
+enum class When { kAlways, kForward, kBack };
+
+struct EdgeRule {
+    std::int32_t side;
+    std::uint32_t code;
+    When when;
+    Edge edge;
+};
+
+/// Which coordinate of a window a move compares, from the side, the axis's sort order
+/// and whether the move goes back against the first direction on that axis; the first
+/// matching row wins. "LeadingEdge" compares the edges facing the move; "FirstSelected"
+/// does so going out and compares the opposite edges coming back, so that the way back
+/// retraces the way out; the explicit edges and centres are the same both ways.
+constexpr auto kEdgeRules = std::to_array<EdgeRule>({
+    {kSideUp, kSortLeadingEdgeV, When::kAlways, Edge::kTop},
+    {kSideUp, kSortTopEdge, When::kAlways, Edge::kTop},
+    {kSideUp, kSortFirstSelectedV, When::kForward, Edge::kTop},
+    {kSideUp, kSortCenterV, When::kAlways, Edge::kCenterY},
+    {kSideUp, kSortBottomEdge, When::kAlways, Edge::kBottom},
+    {kSideUp, kSortFirstSelectedV, When::kBack, Edge::kBottom},
+    {kSideDown, kSortLeadingEdgeV, When::kAlways, Edge::kBottom},
+    {kSideDown, kSortBottomEdge, When::kAlways, Edge::kBottom},
+    {kSideDown, kSortFirstSelectedV, When::kForward, Edge::kBottom},
+    {kSideDown, kSortCenterV, When::kAlways, Edge::kCenterY},
+    {kSideDown, kSortTopEdge, When::kAlways, Edge::kTop},
+    {kSideDown, kSortFirstSelectedV, When::kBack, Edge::kTop},
+    {kSideRight, kSortLeadingEdgeH, When::kAlways, Edge::kRight},
+    {kSideRight, kSortRightEdge, When::kAlways, Edge::kRight},
+    {kSideRight, kSortFirstSelectedH, When::kForward, Edge::kRight},
+    {kSideRight, kSortCenterH, When::kAlways, Edge::kCenterX},
+    {kSideRight, kSortLeftEdge, When::kAlways, Edge::kLeft},
+    {kSideRight, kSortFirstSelectedH, When::kBack, Edge::kLeft},
+    {kSideLeft, kSortLeadingEdgeH, When::kAlways, Edge::kLeft},
+    {kSideLeft, kSortLeftEdge, When::kAlways, Edge::kLeft},
+    {kSideLeft, kSortFirstSelectedH, When::kForward, Edge::kLeft},
+    {kSideLeft, kSortCenterH, When::kAlways, Edge::kCenterX},
+    {kSideLeft, kSortRightEdge, When::kAlways, Edge::kRight},
+    {kSideLeft, kSortFirstSelectedH, When::kBack, Edge::kRight},
+});
+
+Edge referenceEdge(std::int32_t side, std::uint32_t code, bool back) {
+    for (const EdgeRule& rule : kEdgeRules) {
+        if (rule.side != side || rule.code != code) continue;
+        if (rule.when == When::kAlways || (rule.when == When::kBack) == back) return rule.edge;
+    }
+    return Edge::kNone;
+}
+
+float coordinate(Edge edge, const Rect& r) {
+    switch (edge) {
+        case Edge::kTop: return r.y + r.height;
+        case Edge::kBottom: return r.y;
+        case Edge::kCenterY: return r.y + r.height * 0.5f;
+        case Edge::kRight: return r.x + r.width;
+        case Edge::kLeft: return r.x;
+        case Edge::kCenterX: return r.x + r.width * 0.5f;
+        case Edge::kNone: break;
+    }
+    return 0;
+}
+
+/// A window beside the selected window's screens, across the axis of the move, is no
+/// candidate: for up and down, wholly left or right of them; for left and right, wholly
+/// above or below.
+bool outsideScreenBand(std::int32_t side, const Rect& b, const Rect& band) {
+    if (intersects(b, band)) return false;
+    if (isVertical(side)) return b.left() > band.right() || band.left() > b.right();
+    return b.bottom() > band.top() || band.bottom() > b.top();
+}
+
+/// Reads a sort order setting, writing the default back when it is absent or not a
+/// string; an unknown value keeps the default code and is left as it is.
+template <std::size_t N>
+std::uint32_t readSortOrder(Preferences& prefs, const char* key,
+                            const std::array<SortOrderName, N>& names, std::uint32_t fallback) {
+    std::optional<Value> stored = prefs.copyValue(key, TBXKVAppID);
+    std::string value = kDefaultSortOrder;
+    if (stored && stored->asString())
+        value = *stored->asString();
+    else
+        prefs.setValue(key, Value::string(kDefaultSortOrder), TBXKVAppID);
+    for (const SortOrderName& n : names)
+        if (n.value == value) return n.code;
+    return fallback;
+}
+
+/// Reads a wrap-around switch, writing YES back when it has no valid boolean.
+bool readWrap(Preferences& prefs, const char* key) {
+    bool valid = false;
+    bool on = prefs.getBoolean(key, TBXKVAppID, &valid);
+    if (valid) return on;
+    prefs.setValue(key, Value::boolean(true), TBXKVAppID);
+    return true;
+}
+
+}  // namespace
+
+void TBXWindowArray::updatePrefs() {
+    Preferences& prefs = services_.preferences;
+    prefs.synchronize(TBXKVAppID);
+    enableHWrap_ = readWrap(prefs, TBXHWrap);
+    enableVWrap_ = readWrap(prefs, TBXVWrap);
+    horizontalSortOrder_ = readSortOrder(prefs, TBXHSort, kHorizontalOrders, kSortFirstSelectedH);
+    verticalSortOrder_ = readSortOrder(prefs, TBXVSort, kVerticalOrders, kSortFirstSelectedV);
+}
+
+std::uint32_t TBXWindowArray::forwardOverlapping(std::uint32_t windowID, std::int32_t side,
+                                                 SearchTrace* trace) {
+    checkBackEdge_ = false;
+    return windowOverlapping(windowID, side, trace);
+}
+
+std::uint32_t TBXWindowArray::reverseOverlapping(std::uint32_t windowID, std::int32_t side,
+                                                 SearchTrace* trace) {
+    checkBackEdge_ = true;
+    return windowOverlapping(windowID, side, trace);
+}
+
+TBXSideTest TBXWindowArray::testsforTopWindow(std::uint32_t windowA, std::uint32_t windowB,
+                                              std::int32_t side, const Stack& stack) const {
+    return evaluate(indexForWindowWithID(windowA), rectForWindowWithID(windowA),
+                    indexForWindowWithID(windowB), rectForWindowWithID(windowB), side,
+                    stackContainsWindowWithID(stack, windowB), windowA == windowB);
+}
+
+TBXSideTest TBXWindowArray::evaluate(std::int32_t indexA, const Rect& a, std::int32_t indexB,
+                                     const Rect& b, std::int32_t side, bool inStack,
+                                     bool sameWindow) const {
+    TBXSideTest t{inStack, kInfinity, kInfinity};
+    if (a == b && !sameWindow) {
+        // Another window with the very same frame: the one behind is next, on every side.
+        t.distance = indexA < indexB ? 0.0f : kInfinity;
+        return t;
+    }
+    if (side < kSideUp || side > kSideLeft) return t;
+    if (outsideScreenBand(side, b, currentScreenFrame_)) return t;
+
+    const std::uint32_t code = isVertical(side) ? verticalSortOrder_ : horizontalSortOrder_;
+    const Edge edge = referenceEdge(side, code, checkBackEdge_);
+    if (edge == Edge::kNone) return t;
+    const float ca = coordinate(edge, a);
+    const float cb = coordinate(edge, b);
+
+    if (side == kSideUp || side == kSideRight) {
+        if (cb >= ca) t.distance = cb - ca;
+    } else {
+        if (ca >= cb) t.distance = ca - cb;
+    }
+
+    const bool wrap = isVertical(side) ? enableVWrap_ : enableHWrap_;
+    if (wrap) {
+        switch (side) {
+            case kSideUp:
+            case kSideRight: t.wrapDistance = cb; break;
+            case kSideDown: t.wrapDistance = overallScreenFrame_.height - cb; break;
+            case kSideLeft: t.wrapDistance = overallScreenFrame_.width - cb; break;
+        }
+    }
+    return t;
+}
+
+void TBXWindowArray::recomputeScreenFrames(const Rect& selected) {
+    overallScreenFrame_ = kZeroRect;
+    currentScreenFrame_ = kZeroRect;
+    for (const Rect& screen : services_.screens.screenFrames()) {
+        overallScreenFrame_ = unionRect(overallScreenFrame_, screen);
+        if (intersects(screen, selected)) currentScreenFrame_ = unionRect(currentScreenFrame_, screen);
+    }
+}
+
+std::uint32_t TBXWindowArray::windowOverlapping(std::uint32_t windowID, std::int32_t side,
+                                                SearchTrace* trace) {
+    const std::int32_t k = indexForWindowWithID(windowID);
+    if (k == -1) return 0;
+    updatePrefs();
+    const Rect a = rectAtIndex(k);
+    recomputeScreenFrames(a);
+    const std::vector<bool> inStack = stackMembership(k);
+
+    std::uint32_t id1 = 0, id2 = 0, id3 = 0;
+    float d1 = kInfinity, d2 = kInfinity, d3 = kInfinity;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(count()); ++i) {
+        if (i == k) continue;
+        const WindowRecord& b = myWindows_[static_cast<std::size_t>(i)];
+        const TBXSideTest t = evaluate(k, a, i, b.windowRect, side,
+                                         inStack[static_cast<std::size_t>(i)], false);
+        bool skipped = false;
+        if (t.inStack && t.distance < d1) {
+            // A window of the pile at distance 0 in front of the selected one is where the
+            // user comes from, never where the move goes; it takes no part at all.
+            if (t.distance == 0 && i < k) {
+                skipped = true;
+            } else {
+                id1 = b.windowID;
+                d1 = t.distance;
+            }
+        }
+        if (!skipped) {
+            if (!t.inStack && t.distance < d2) {
+                id2 = b.windowID;
+                d2 = t.distance;
+            }
+            if (t.wrapDistance < d3) {
+                id3 = b.windowID;
+                d3 = t.wrapDistance;
+            }
+        }
+        if (trace) trace->candidates.push_back({b.windowID, i, t, skipped});
+    }
+    const std::uint32_t answer = id1 != 0 ? id1 : (id2 != 0 ? id2 : id3);
+    if (trace) {
+        trace->inStackWinner = id1;
+        trace->outsideWinner = id2;
+        trace->wrapWinner = id3;
+        trace->inStackDistance = d1;
+        trace->outsideDistance = d2;
+        trace->wrapDistance = d3;
+        trace->answer = answer;
+    }
+    return answer;
+}
+
+}  // namespace kivrel

@@ -1,0 +1,57 @@
+#include "sim/SimKeyboard.h"
+
+#include <algorithm>
+
+namespace kivrel {
+
+class SimKeyboard::Tap : public EventTap {
+public:
+    Tap(SimKeyboard& owner, KeyEventType type, bool listenOnly, Callback callback)
+        : owner_(owner), type_(type), listenOnly_(listenOnly), callback_(std::move(callback)) {}
+    ~Tap() override { std::erase(owner_.taps_, this); }
+
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    bool isEnabled() const override { return enabled_; }
+
+    /// Answers whether the tap consumed the event.
+    bool see(const KeyEvent& e) {
+        if (!enabled_ || e.type != type_) return false;
+        bool consumed = callback_(e);
+        return consumed && !listenOnly_;
+    }
+
+private:
+    SimKeyboard& owner_;
+    KeyEventType type_;
+    bool listenOnly_;
+    Callback callback_;
+    bool enabled_ = true;
+};
+
+std::unique_ptr<EventTap> SimKeyboard::createTap(KeyEventType type, bool listenOnly,
+                                                 Callback callback) {
+    if (refusesTaps_) return nullptr;
+    auto tap = std::make_unique<Tap>(*this, type, listenOnly, std::move(callback));
+    taps_.push_back(tap.get());
+    return tap;
+}
+
+void SimKeyboard::postKeyEvent(std::uint16_t keyCode, bool keyDown) {
+    desktop_.deliverKey(keyCode, keyDown, true);
+}
+
+void SimKeyboard::setModifiers(std::uint32_t flags) {
+    flags_ = flags;
+    send({kFlagsChanged, 0, flags, false});
+}
+
+void SimKeyboard::send(const KeyEvent& event) {
+    bool consumed = false;
+    // A tap may be created or destroyed while events are handled: visit a copy.
+    std::vector<Tap*> taps = serviced_ && !serviced_() ? std::vector<Tap*>{} : taps_;
+    for (Tap* tap : taps)
+        if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end() && tap->see(event)) consumed = true;
+    if (!consumed && event.type != kFlagsChanged) desktop_.deliverKey(event.keyCode, event.type == kKeyDown, false);
+}
+
+}  // namespace kivrel

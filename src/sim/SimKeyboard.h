@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/KeyboardTaps.h"
+#include "sim/SimDesktop.h"
+
+namespace kivrel {
+
+/// The simulated session's keyboard: tests press, repeat and release keys and change
+/// the held modifiers; enabled taps see each event first, and a key event that no tap
+/// consumed reaches the desktop's active application.
+class SimKeyboard : public KeyboardTaps {
+public:
+    explicit SimKeyboard(SimDesktop& desktop) : desktop_(desktop) {}
+
+    std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly, Callback callback) override;
+    void postKeyEvent(std::uint16_t keyCode, bool keyDown) override;
+
+    /// While false (a modal alert runs), events reach no tap: keys go straight to the
+    /// active application, modifier changes go unseen.
+    void setServiced(std::function<bool()> serviced) { serviced_ = std::move(serviced); }
+
+    /// Refuses to create taps (as without accessibility access).
+    void setRefusesTaps(bool refuses) { refusesTaps_ = refuses; }
+
+    void keyDown(std::uint16_t keyCode) { send({kKeyDown, keyCode, flags_, false}); }
+    void keyRepeat(std::uint16_t keyCode) { send({kKeyDown, keyCode, flags_, true}); }
+    void keyUp(std::uint16_t keyCode) { send({kKeyUp, keyCode, flags_, false}); }
+    /// A key press and its release.
+    void tap(std::uint16_t keyCode) {
+        keyDown(keyCode);
+        keyUp(keyCode);
+    }
+    /// Holds exactly these modifier flags (event-flag bits) from now on.
+    void setModifiers(std::uint32_t flags);
+    std::uint32_t modifiers() const { return flags_; }
+
+    std::size_t tapCount() const { return taps_.size(); }
+
+private:
+    class Tap;
+    void send(const KeyEvent& event);
+
+    SimDesktop& desktop_;
+    std::vector<Tap*> taps_;
+    std::uint32_t flags_ = 0;
+    bool refusesTaps_ = false;
+    std::function<bool()> serviced_;
+};
+
+}  // namespace kivrel

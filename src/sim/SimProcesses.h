@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Processes.h"
+#include "sim/SimDesktop.h"
+
+namespace kivrel {
+
+/// The simulated desktop's applications, as the process service sees them.
+class SimProcesses : public Processes {
+public:
+    explicit SimProcesses(SimDesktop& desktop) : desktop_(desktop) {}
+
+    bool exists(std::int32_t pid) override;
+    bool setFrontProcess(std::int32_t pid, bool frontWindowOnly) override;
+    std::shared_ptr<const PlatformImage> applicationIcon(std::int32_t pid) override;
+    void activateAgent() override { ++agentActivations_; }
+    void hideAgent() override { ++agentHidden_; }
+
+    int agentActivations() const { return agentActivations_; }
+    int agentHidden() const { return agentHidden_; }
+
+private:
+    SimDesktop& desktop_;
+    int agentActivations_ = 0;
+    int agentHidden_ = 0;
+};
+
+}  // namespace kivrel

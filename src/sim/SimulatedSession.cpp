@@ -1,0 +1,99 @@
+#include "sim/SimulatedSession.h"
+
+#include "base/Constants.h"
+
+namespace kivrel {
+
+SimulatedSession::SimulatedSession() {
+    desktop.setTrace(&trace);
+    sound.setTrace(&trace);
+    alerts.setTrace(&trace);
+    bus.setTrace(&trace);
+    workspace.setTrace(&trace);
+    display.setTrace(&trace);
+    keyboard.setServiced([this] { return !runLoop.inModalMode(); });
+}
+
+SimulatedSession::~SimulatedSession() {
+    controller.reset();
+    keyHandler.reset();
+    windows.reset();
+}
+
+AgentServices SimulatedSession::services() {
+    return {desktop, desktop,  preferences, keyboard,  layout,     runLoop,
+            accessibility, processes, capture, sound,  alerts,     distributed,
+            workspace, bundles,  log,         text,      appearance, display};
+}
+
+void SimulatedSession::startAgent() {
+    AgentServices s = services();
+    windows = std::make_unique<TBXWindowArray>(s.windowServices());
+    keyHandler = std::make_unique<TBXKeyHandler>(keyboard, runLoop, center);
+    controller = std::make_unique<TBXWindowController>(s, *windows, *keyHandler, center);
+    controller->awakeFromNib();
+}
+
+void SimulatedSession::addWindow(std::uint32_t number, std::int32_t pid, const std::string& app,
+                                 const std::string& title, const Rect& frame, std::int32_t layer) {
+    if (!desktop.application(pid)) desktop.addApplication(pid, app);
+    if (desktop.activeApplication() == 0) desktop.setActiveApplication(pid);
+    WindowInfo w;
+    w.number = number;
+    w.ownerPID = pid;
+    w.ownerName = app;
+    w.title = title;
+    w.bounds = {frame.x, desktop.mainScreenHeight() - frame.y - frame.height, frame.width, frame.height};
+    w.layer = layer;
+    desktop.addWindowAtBack(w);
+}
+
+void SimulatedSession::moveWindow(std::uint32_t number, const Rect& frame) {
+    desktop.moveWindow(number, {frame.x, desktop.mainScreenHeight() - frame.y - frame.height,
+                                frame.width, frame.height});
+}
+
+void SimulatedSession::setSetting(const std::string& key, const Value& value) {
+    MemoryPreferences pane(store);
+    pane.setValue(key, value, TBXKVAppID);
+    pane.synchronize(TBXKVAppID);
+    SimDistributedNotifications(bus, "Kivrel").post({TBXKVPrefsChanged, std::string(TBXKVAppID), {}});
+}
+
+void SimulatedSession::noteSelection() {
+    if (!controller) return;
+    const bool active = controller->currentlyActive();
+    const std::uint32_t selected = controller->currentWindowID();
+    if (active && (!lastActive_ || selected != lastSelection_))
+        trace.add("selection " + std::to_string(selected) + " \"" +
+                  windows->NameForWindowWithID(selected) + "\"");
+    lastActive_ = active;
+    lastSelection_ = selected;
+}
+
+void SimulatedSession::holdModifiers(std::uint32_t flags) {
+    keyboard.setModifiers(flags);
+    noteSelection();
+}
+
+void SimulatedSession::press(std::uint16_t keyCode) {
+    keyboard.keyDown(keyCode);
+    noteSelection();
+}
+
+void SimulatedSession::repeat(std::uint16_t keyCode) {
+    keyboard.keyRepeat(keyCode);
+    noteSelection();
+}
+
+void SimulatedSession::release(std::uint16_t keyCode) {
+    keyboard.keyUp(keyCode);
+    noteSelection();
+}
+
+void SimulatedSession::advance(double seconds) {
+    runLoop.advance(seconds);
+    noteSelection();
+}
+
+}  // namespace kivrel

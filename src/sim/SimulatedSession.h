@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "agent/AgentServices.h"
+#include "agent/TBXKeyHandler.h"
+#include "agent/TBXWindowController.h"
+#include "sim/SimOverlayDisplay.h"
+#include "base/NotificationCenter.h"
+#include "model/TBXWindowArray.h"
+#include "sim/MemoryPreferences.h"
+#include "sim/SimAccessibility.h"
+#include "sim/SimAlerts.h"
+#include "sim/SimAppearance.h"
+#include "sim/SimBundles.h"
+#include "sim/SimDesktop.h"
+#include "sim/SimDistributedNotifications.h"
+#include "sim/SimKeyboard.h"
+#include "sim/SimNotificationBus.h"
+#include "sim/SimProcesses.h"
+#include "sim/SimRunLoop.h"
+#include "sim/SimSound.h"
+#include "sim/SimSystemLog.h"
+#include "sim/SimTextMeasurer.h"
+#include "sim/SimTrace.h"
+#include "sim/SimWindowCapture.h"
+#include "sim/SimWorkspace.h"
+#include "sim/UsKeyboardLayout.h"
+
+namespace kivrel {
+
+/// The agent's real logic running on a simulated desktop with a virtual clock: the
+/// desktop, the keyboard, the bus shared with other simulated processes, and the
+/// agent's window model, key handler and controller on top. Tests drive it as a user
+/// would and read what happened from the desktop and the trace.
+class SimulatedSession {
+public:
+    SimulatedSession();
+    ~SimulatedSession();
+
+    /// Creates the agent (window model, key handler, controller) and wakes it up.
+    /// Set up the desktop and the settings first, or after: the agent reads them anew.
+    void startAgent();
+
+    /// Adds a window at the back of the desktop, with its frame in Kivrel's bottom-left
+    /// space, owned by the application with that pid (created when new).
+    void addWindow(std::uint32_t number, std::int32_t pid, const std::string& app,
+                   const std::string& title, const Rect& frame, std::int32_t layer = 0);
+    /// Moves a window to a frame in Kivrel's bottom-left space.
+    void moveWindow(std::uint32_t number, const Rect& frame);
+    /// Writes a setting as the pane does: stores it and tells the agent.
+    void setSetting(const std::string& key, const Value& value);
+
+    /// Holds exactly these modifiers (event flags); logs the selection if it changed.
+    void holdModifiers(std::uint32_t flags);
+    void press(std::uint16_t keyCode);
+    void repeat(std::uint16_t keyCode);
+    void release(std::uint16_t keyCode);
+    void advance(double seconds);
+
+    SimRunLoop runLoop;
+    SimTrace trace{[this] { return runLoop.elapsed(); }};
+    SimDesktop desktop;
+    std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
+    MemoryPreferences preferences{store};
+    SimKeyboard keyboard{desktop};
+    UsKeyboardLayout layout;
+    SimAccessibility accessibility{desktop};
+    SimProcesses processes{desktop};
+    SimWindowCapture capture{desktop};
+    SimSound sound;
+    SimAlerts alerts;
+    SimNotificationBus bus;
+    SimDistributedNotifications distributed{bus, "KivrelAgent"};
+    SimWorkspace workspace;
+    SimBundles bundles;
+    SimSystemLog log;
+    SimTextMeasurer text;
+    SimAppearance appearance;
+    SimOverlayDisplay display;
+    NotificationCenter center;
+
+    AgentServices services() ;
+    std::unique_ptr<TBXWindowArray> windows;
+    std::unique_ptr<TBXKeyHandler> keyHandler;
+    std::unique_ptr<TBXWindowController> controller;
+
+private:
+    void noteSelection();
+    std::uint32_t lastSelection_ = 0;
+    bool lastActive_ = false;
+};
+
+}  // namespace kivrel

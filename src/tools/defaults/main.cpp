@@ -1,9 +1,0 @@
-#include <iostream>
-
-#include "tools/defaults/DefaultsTool.h"
-
-int main(int argc, char** argv) {
-    kivrel::FilePreferences store;
-    kivrel::DefaultsTool tool(store, std::cout, std::cerr);
-    return tool.run(std::vector<std::string>(argv + 1, argv + argc));
-}

@@ -1,8 +1,0 @@
-#include <iostream>
-
-#include "tools/navigate/NavigateTool.h"
-
-int main(int argc, char** argv) {
-    kivrel::NavigateTool tool(std::cout, std::cerr);
-    return tool.run(std::vector<std::string>(argv + 1, argv + argc));
-}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <bitset>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/KeyboardLayout.h"
+#include "platform/KeyboardTaps.h"
+#include "linux/XkbKeyboardLayout.h"
+#include "x11/XcbConnection.h"
+
+struct xkb_context;
+
+namespace kivrel {
+
+/// The keyboard of an X11 session.
+///
+/// Modifier changes are only listened to: every press and release of a modifier key
+/// (raw key events of the X Input extension, which come whoever else grabs the
+/// keyboard) reports the modifiers held after it, even when they did not change (a
+/// second Control key); XKB state notifications report the changes that come without
+/// a key, and all changes while the agent holds the keyboard itself. Key presses reach the agent through passive grabs
+/// of the command keys with the modifiers held when the key-down tap is enabled (with
+/// the Caps Lock and Num Lock variants), released again when it is disabled. Window
+/// managers often own the same chords; when a grab is refused the tap takes the whole
+/// keyboard (an active grab) for as long as it is enabled. Automatic repeats are told
+/// apart with XKB's detectable auto-repeat. Key names follow the live keymap.
+class X11Keyboard : public KeyboardTaps, public KeyboardLayout {
+public:
+    explicit X11Keyboard(XcbConnection& connection);
+    ~X11Keyboard() override;
+
+    std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly, Callback callback) override;
+    void postKeyEvent(std::uint16_t keyCode, bool keyDown) override;
+    std::optional<char16_t> characterForKeyCode(std::uint16_t keyCode) override;
+
+    /// The keys a key-down tap grabs while enabled (virtual key codes). The list is
+    /// shared with its owner, who may change it at any time: `refreshGrabs` follows it.
+    void setGrabbedKeys(std::shared_ptr<const std::vector<std::int32_t>> keys) { grabbedKeys_ = std::move(keys); }
+    /// Grabs the keys of the list again when it changed while the key-down tap is
+    /// enabled, so that a key assigned during a selection works at once. Cheap when
+    /// nothing changed; called whenever the event loop is about to sleep.
+    void refreshGrabs();
+    /// While false (a modal alert runs), key events are not handed to the taps.
+    void setServiced(std::function<bool()> serviced) { serviced_ = std::move(serviced); }
+    /// The modifiers held now, as event flags.
+    std::uint32_t heldFlags() const { return flags_; }
+    /// Whether the key-down tap holds the whole keyboard because a grab was refused.
+    bool usesActiveGrab() const { return activeGrab_; }
+
+    /// Event flags of an X modifier state.
+    static std::uint32_t flagsOfModifierState(std::uint16_t state);
+
+private:
+    class Tap;
+    void handle(const xcb_generic_event_t* event);
+    void handleXkb(const xcb_generic_event_t* event);
+    void handleRawKey(const xcb_generic_event_t* event);
+    void selectRawKeys();
+    void loadKeymap();
+    void loadModifierKeys();
+    bool grabKeys();
+    void releaseKeys();
+    void markKeysDown();
+    void postFlags(std::uint16_t modifierState);
+    void deliver(const KeyEvent& event);
+
+    XcbConnection& x_;
+    xkb_context* context_ = nullptr;
+    std::int32_t deviceID_ = -1;
+    XkbKeyboardLayout layout_{nullptr};
+    std::vector<Tap*> taps_;
+    std::shared_ptr<const std::vector<std::int32_t>> grabbedKeys_;
+    std::vector<std::int32_t> grabbedFor_;  // the list the grabs were made for
+    std::vector<std::pair<std::uint8_t, std::uint16_t>> grabs_;  // keycode, modifiers
+    bool activeGrab_ = false;
+    bool grabbing_ = false;
+    /// Keys seen pressed and not yet released while the agent held them. A release
+    /// that happens while nothing is grabbed goes to another client, so the set is
+    /// forgotten whenever the grabs end and taken from the server when they begin.
+    std::set<std::uint8_t> held_;
+    std::bitset<256> modifierKeys_;  // X keycodes of Shift, Lock, Control, Alt and Super keys
+    std::uint8_t xinputOpcode_ = 0;  // 0: no raw key events
+    /// The request number of the last state asked for: notifications sent before it
+    /// answered are older than what it told. (While the agent itself grabs the
+    /// keyboard, the server sends it no raw events; the notifications tell then.)
+    std::uint32_t stateSequence_ = 0;
+    bool stateAsked_ = false;
+    std::function<bool()> serviced_;
+    std::uint32_t flags_ = 0;
+    std::uint16_t modifierState_ = 0;
+};
+
+}  // namespace kivrel

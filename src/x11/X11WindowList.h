@@ -1,0 +1,67 @@
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/WindowList.h"
+#include "x11/XcbConnection.h"
+
+namespace kivrel {
+
+/// The window list of an X11 desktop. With an EWMH window manager: its managed
+/// windows in the server's stacking order (front to back), with the frame the window manager
+/// draws around each, titles, process identifiers, the application name from
+/// WM_CLASS and a layer from the window's type and state. Without one: the mapped
+/// top-level windows of the window tree. All requests for all windows are sent before
+/// any reply is read.
+class X11WindowList : public WindowList {
+public:
+    /// Layers given to windows by their type and state.
+    static constexpr std::int32_t kNormalLayer = 0;
+    static constexpr std::int32_t kFloatingLayer = 3;
+    static constexpr std::int32_t kDockLayer = 20;
+    static constexpr std::int32_t kMenuLayer = 101;
+
+    struct Entry {
+        WindowInfo info;
+        bool desktopElement = false;
+    };
+
+    explicit X11WindowList(XcbConnection& connection) : x_(connection) {}
+
+    /// The process number that stands for a window whose process is unknown: the
+    /// window's number, negated. X window numbers stay below 2^29, so it fits.
+    static std::int32_t windowAsApplication(std::uint32_t window) { return -static_cast<std::int32_t>(window); }
+    /// The window a number of `windowAsApplication` stands for; 0 for a real process.
+    static std::uint32_t windowOfApplication(std::int32_t pid) {
+        return pid < 0 ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(pid)) : 0;
+    }
+
+    std::optional<std::vector<WindowInfo>> copyWindowInfo(std::uint32_t options,
+                                                          std::uint32_t relativeToWindow) override;
+
+    /// Every top-level window the list knows, front to back, on screen or not.
+    std::vector<Entry> allWindows();
+    /// The windows of one process (or the window a `windowAsApplication` number stands
+    /// for), front to back, on screen or not. Only their process is asked of the
+    /// others, so it costs about one request a window instead of ten.
+    std::vector<Entry> windowsOfProcess(std::int32_t pid);
+
+private:
+    std::vector<xcb_window_t> stackingFrontToBack(bool& managed);
+    std::vector<xcb_window_t> childrenOfRoot(xcb_query_tree_cookie_t cookie);
+    std::vector<xcb_window_t> managedClients();
+    /// Puts the clients (bottom to top) in the order in which the server stacks the
+    /// root's children that hold them.
+    void orderByServerStacking(std::vector<xcb_window_t>& clients, const std::vector<xcb_window_t>& rootChildren);
+    std::vector<Entry> describe(const std::vector<xcb_window_t>& windows, bool managed);
+    struct Missing;
+    /// Asks, in one more round, for the titles and processes the first round lacked.
+    void completeTitlesAndProcesses(std::vector<Entry>& entries, std::vector<Missing>& missing);
+
+    XcbConnection& x_;
+    /// The root's child that holds each managed client, as last found.
+    std::unordered_map<xcb_window_t, xcb_window_t> frames_;
+};
+
+}  // namespace kivrel
