@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "sim/SimulatedSession.h"
 #include "base/VirtualKeyCode.h"
+#include "sim/SimulatedSession.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ void fill(SimulatedSession& s, int windows) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> x(0, 1100), y(0, 600), w(200, 700), h(150, 500);
     for (int i = 0; i < windows; ++i)
-        s.addWindow(static_cast<std::uint32_t>(i + 1), 100 + i % 12, "App " + std::to_string(i % 12),
-                    "Document " + std::to_string(i), {x(random), y(random), w(random), h(random)});
+        s.addWindow(static_cast<std::uint32_t>(i + 1), 100 + i % 12,
+                    "App " + std::to_string(i % 12), "Document " + std::to_string(i),
+                    {x(random), y(random), w(random), h(random)});
     s.startAgent();
 }
 

@@ -28,8 +28,9 @@ struct Desktop {
             info.ownerPID = 100 + i % 20;
             info.ownerName = "App " + std::to_string(i % 20);
             info.title = "Document " + std::to_string(i);
-            info.bounds = chain ? Rect{static_cast<float>(i) * 3.0f, static_cast<float>(i % 200), 400, 300}
-                                : Rect{x(random), y(random), w(random), h(random)};
+            info.bounds =
+                chain ? Rect{static_cast<float>(i) * 3.0f, static_cast<float>(i % 200), 400, 300}
+                      : Rect{x(random), y(random), w(random), h(random)};
             desktop.addWindowAtBack(info);
         }
         windows.setAllowedWindowTypes(21);
@@ -48,9 +49,15 @@ void BM_WindowOverlapping(benchmark::State& state, bool chain) {
         side = side % 4 + 1;
     }
 }
-BENCHMARK_CAPTURE(BM_WindowOverlapping, scattered, false)->Arg(10)->Arg(100)->Arg(1000)
+BENCHMARK_CAPTURE(BM_WindowOverlapping, scattered, false)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_WindowOverlapping, chain, true)->Arg(10)->Arg(100)->Arg(1000)
+BENCHMARK_CAPTURE(BM_WindowOverlapping, chain, true)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_Snapshot(benchmark::State& state) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "model/CommandTable.h"
 #include "linux/FilePreferences.h"
+#include "model/CommandTable.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,7 +44,8 @@ pid_t spawn(std::vector<std::string> argv) {
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!std::getenv("KIVREL_BENCH_DEBUG")) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!std::getenv("KIVREL_BENCH_DEBUG"))
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -61,11 +62,15 @@ std::string firstLine(const fs::path& file) {
     return {};
 }
 
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
+    return values.empty()
+               ? 0
+               : values[std::min(values.size() - 1, static_cast<std::size_t>(p * values.size()))];
 }
 
 class Bench {
@@ -91,11 +96,13 @@ public:
         ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
 
         const int fd = ::open((folder_ / "display").c_str(), O_RDWR | O_CREAT, 0600);
-        pids_.push_back(spawn({"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", "1440x900x24", "-nolisten", "tcp"}));
+        pids_.push_back(spawn({"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0",
+                               "1440x900x24", "-nolisten", "tcp"}));
         ::setenv("DISPLAY", (":" + firstLine(folder_ / "display")).c_str(), 1);
         ::close(fd);
         const int busFd = ::open((folder_ / "bus").c_str(), O_RDWR | O_CREAT, 0600);
-        pids_.push_back(spawn({"dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(busFd)}));
+        pids_.push_back(spawn(
+            {"dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(busFd)}));
         ::setenv("DBUS_SESSION_BUS_ADDRESS", firstLine(folder_ / "bus").c_str(), 1);
         ::close(busFd);
 
@@ -109,7 +116,8 @@ public:
         std::this_thread::sleep_for(std::chrono::seconds(1));  // it names itself before it manages
 
         watch_ = xcb_connect(nullptr, nullptr);
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const std::uint32_t mask =
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(watch_, x_->root(), XCB_CW_EVENT_MASK, &mask);
         xcb_discard_reply(watch_, xcb_damage_query_version(watch_, 1, 1).sequence);
         damageBase_ = xcb_get_extension_data(watch_, &xcb_damage_id)->first_event;
@@ -118,20 +126,25 @@ public:
         right_ = addWindow("right", 800, 150);
         if (!activate(left_)) return fail("the window manager does not activate windows");
 
-        const fs::path macos = folder_ / "PreferencePanes/Kivrel.prefPane/Contents/Resources/KivrelAgent.app/Contents/MacOS";
+        const fs::path macos =
+            folder_ /
+            "PreferencePanes/Kivrel.prefPane/Contents/Resources/KivrelAgent.app/Contents/MacOS";
         fs::create_directories(macos);
         fs::copy_file(KIVREL_AGENT_BINARY, macos / "KivrelAgent");
         if (std::getenv("KIVREL_BENCH_DEBUG")) {
             // The agent's diagnostic lines on standard error.
-            const pid_t write = spawn({KIVREL_DEFAULTS_TOOL, "write", "org.kivrel.Kivrel", "Debug", "-bool", "true"});
+            const pid_t write = spawn(
+                {KIVREL_DEFAULTS_TOOL, "write", "org.kivrel.Kivrel", "Debug", "-bool", "true"});
             ::waitpid(write, nullptr, 0);
             ::setenv("KIVREL_LOG_STDERR", "1", 1);
         }
         pids_.push_back(spawn({(macos / "KivrelAgent").string()}));
-        const pid_t wait = spawn({"gdbus", "wait", "--session", "--timeout", "20", "org.kivrel.KivrelAgent"});
+        const pid_t wait =
+            spawn({"gdbus", "wait", "--session", "--timeout", "20", "org.kivrel.KivrelAgent"});
         int status = 0;
         ::waitpid(wait, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return fail("the agent did not come up");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return fail("the agent did not come up");
         return true;
     }
 
@@ -161,7 +174,8 @@ public:
             key(kRight, false);
             if (!painted) break;
             times.push_back(milliseconds(Clock::now() - start));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the animation-free move is done
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(100));  // the animation-free move is done
             drain();
         }
         xcb_damage_destroy(watch_, damage);
@@ -199,7 +213,8 @@ public:
             drain();
             const auto start = Clock::now();
             xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), target,
-                                                  XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
+                                                  XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                                  XCB_CURRENT_TIME, XCB_NONE);
             x_->flush();
             if (waitForActive(target)) times.push_back(milliseconds(Clock::now() - start));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -217,12 +232,15 @@ private:
         xcb_connection_t* c = x_->get();
         const xcb_window_t w = xcb_generate_id(c);
         const std::uint32_t values[] = {x_->screen()->white_pixel};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x_->root(), x, y, 500, 400, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          x_->screen()->root_visual, XCB_CW_BACK_PIXEL, values);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x_->ewmh()->_NET_WM_NAME, x_->ewmh()->UTF8_STRING, 8,
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x_->root(), x, y, 500, 400, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, x_->screen()->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x_->ewmh()->_NET_WM_NAME,
+                            x_->ewmh()->UTF8_STRING, 8,
                             static_cast<std::uint32_t>(std::strlen(title)), title);
         const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x_->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x_->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL,
+                            32, 1, &pid);
         xcb_map_window(c, w);
         x_->flush();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -230,21 +248,23 @@ private:
     }
 
     void key(std::uint8_t keycode, bool down) {
-        xcb_test_fake_input(x_->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE,
-                            0, 0, 0);
+        xcb_test_fake_input(x_->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         x_->flush();
     }
 
     xcb_window_t active() {
         xcb_window_t window = XCB_NONE;
-        xcb_ewmh_get_active_window_reply(x_->ewmh(), xcb_ewmh_get_active_window(x_->ewmh(), x_->screenNumber()),
+        xcb_ewmh_get_active_window_reply(x_->ewmh(),
+                                         xcb_ewmh_get_active_window(x_->ewmh(), x_->screenNumber()),
                                          &window, nullptr);
         return window;
     }
 
     bool activate(xcb_window_t window) {
         xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), window,
-                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                              XCB_NONE);
         x_->flush();
         return waitForActive(window);
     }
@@ -262,7 +282,8 @@ private:
         waitFor([&](const xcb_generic_event_t* e) {
             if ((e->response_type & 0x7F) != XCB_MAP_NOTIFY) return false;
             const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(e);
-            if (map->override_redirect && nameOf(map->window) == "Kivrel overlay") overlay = map->window;
+            if (map->override_redirect && nameOf(map->window) == "Kivrel overlay")
+                overlay = map->window;
             return overlay != XCB_NONE;
         });
         return overlay;
@@ -271,7 +292,8 @@ private:
     std::string nameOf(xcb_window_t window) {
         std::string name;
         xcb_ewmh_get_utf8_strings_reply_t text;
-        if (xcb_ewmh_get_wm_name_reply(x_->ewmh(), xcb_ewmh_get_wm_name(x_->ewmh(), window), &text, nullptr)) {
+        if (xcb_ewmh_get_wm_name_reply(x_->ewmh(), xcb_ewmh_get_wm_name(x_->ewmh(), window), &text,
+                                       nullptr)) {
             name.assign(text.strings, text.strings_len);
             xcb_ewmh_get_utf8_strings_reply_wipe(&text);
         }
@@ -287,7 +309,8 @@ private:
                 std::free(e);
                 if (finished) return true;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
             if (left <= 0) return false;
             pollfd fd{xcb_get_file_descriptor(watch_), POLLIN, 0};
             ::poll(&fd, 1, static_cast<int>(left));
@@ -321,7 +344,7 @@ int main(int argc, char** argv) {
     std::printf("key press to overlay moved and painted: p50 %.2f ms, p99 %.2f ms (%zu of %d)\n",
                 percentile(paint, 0.5), percentile(paint, 0.99), paint.size(), rounds);
     const double agent = percentile(release, 0.5), plain = percentile(bare, 0.5);
-    std::printf("release to window active: %.2f ms; bare _NET_ACTIVE_WINDOW: %.2f ms; ratio %.2f\n", agent, plain,
-                plain > 0 ? agent / plain : 0.0);
+    std::printf("release to window active: %.2f ms; bare _NET_ACTIVE_WINDOW: %.2f ms; ratio %.2f\n",
+                agent, plain, plain > 0 ? agent / plain : 0.0);
     return paint.empty() || release.empty() || bare.empty() ? 1 : 0;
 }

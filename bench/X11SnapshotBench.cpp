@@ -1,12 +1,11 @@
 // The window list of a real X server: a snapshot of 50 and 200 managed windows on
 // Xvfb under openbox, as the agent takes one at every activation.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cstdlib>
 #include <string>
@@ -73,10 +72,11 @@ public:
             const std::string title = "window " + std::to_string(windows_);
             // Named as ordinary programs name their windows (xterm, Qt, GTK).
             xcb_change_property(clients_, XCB_PROP_MODE_REPLACE, w, x_->ewmh()->_NET_WM_NAME,
-                                x_->ewmh()->UTF8_STRING, 8, static_cast<std::uint32_t>(title.size()), title.c_str());
+                                x_->ewmh()->UTF8_STRING, 8,
+                                static_cast<std::uint32_t>(title.size()), title.c_str());
             const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
-            xcb_change_property(clients_, XCB_PROP_MODE_REPLACE, w, x_->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 32,
-                                1, &pid);
+            xcb_change_property(clients_, XCB_PROP_MODE_REPLACE, w, x_->ewmh()->_NET_WM_PID,
+                                XCB_ATOM_CARDINAL, 32, 1, &pid);
             xcb_map_window(clients_, w);
             ++windows_;
         }

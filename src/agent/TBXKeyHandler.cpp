@@ -22,7 +22,9 @@ TBXKeyHandler::TBXKeyHandler(KeyboardTaps& taps, RunLoop& runLoop, NotificationC
     heartbeat();
 }
 
-TBXKeyHandler::~TBXKeyHandler() { runLoop_.cancelPreviousPerformRequests(this, kHeartbeatSelector); }
+TBXKeyHandler::~TBXKeyHandler() {
+    runLoop_.cancelPreviousPerformRequests(this, kHeartbeatSelector);
+}
 
 void TBXKeyHandler::observeChangesFor(KeyEventType type) {
     if (auto it = taps_.find(type); it != taps_.end()) {
@@ -31,7 +33,8 @@ void TBXKeyHandler::observeChangesFor(KeyEventType type) {
     }
     // Modifier changes are only listened to; key taps may consume their events.
     const bool listenOnly = type == kFlagsChanged;
-    auto tap = keyboard_.createTap(type, listenOnly, [this](const KeyEvent& e) { return handle(e); });
+    auto tap =
+        keyboard_.createTap(type, listenOnly, [this](const KeyEvent& e) { return handle(e); });
     if (tap) taps_.emplace(type, std::move(tap));
 }
 
@@ -48,8 +51,9 @@ bool TBXKeyHandler::handle(const KeyEvent& event) {
     switch (event.type) {
         case kKeyDown:
             if (!listed(downKeys_, event.keyCode)) return false;
-            center_.post(kKeyPressedNotification, {{kKeycodeKey, Value::integer(event.keyCode)},
-                                                   {kRepeatedKeyKey, Value::boolean(event.isRepeat)}});
+            center_.post(kKeyPressedNotification,
+                         {{kKeycodeKey, Value::integer(event.keyCode)},
+                          {kRepeatedKeyKey, Value::boolean(event.isRepeat)}});
             return true;
         case kKeyUp:
             if (!listed(upKeys_, event.keyCode)) return false;
@@ -70,7 +74,8 @@ void TBXKeyHandler::heartbeat() {
         lastUsed_ = now;
         center_.post(kInactiveNotification);
     }
-    runLoop_.performAfterDelay(this, kHeartbeatSelector, kHeartbeatInterval, [this] { heartbeat(); });
+    runLoop_.performAfterDelay(this, kHeartbeatSelector, kHeartbeatInterval,
+                               [this] { heartbeat(); });
 }
 
 std::string TBXKeyHandler::glyphsForModifiers(std::uint64_t carbonMask) {

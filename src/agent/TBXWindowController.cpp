@@ -5,18 +5,19 @@
 #include <cstdio>
 
 #include "base/ColorArchive.h"
-#include "model/CommandTable.h"
 #include "base/Constants.h"
-#include "model/KeyCodeTranslator.h"
 #include "base/ModifierMask.h"
 #include "base/ValueConversions.h"
+#include "model/CommandTable.h"
+#include "model/KeyCodeTranslator.h"
 
 namespace kivrel {
 
 namespace {
 
 constexpr char kActivateSelector[] = "activateOverlay";
-constexpr std::uint32_t kModifierFlagsMask = 0x1F0000;  // caps lock, shift, control, option, command
+constexpr std::uint32_t kModifierFlagsMask =
+    0x1F0000;  // caps lock, shift, control, option, command
 
 // The window of the preference pane in its settings host.
 constexpr char kPrefsHostName[] = "System Preferences";
@@ -78,14 +79,15 @@ TBXWindowController::TBXWindowController(const AgentServices& services, TBXWindo
     window_.setLevel(TBXTransparentWindow::kFloatingWindowLevel + 1);
     myOverlay_->setFrameColor(overlayColor_ = services_.appearance.selectedTextBackgroundColor());
 
-    observers_.push_back(center_.addObserver(kModifiersChangedNotification,
-                                             [this](const Notification& n) { processModifiers(n); }));
-    observers_.push_back(center_.addObserver(kKeyPressedNotification,
-                                             [this](const Notification& n) { processKeyPress(n); }));
-    observers_.push_back(center_.addObserver(kKeyReleasedNotification,
-                                             [this](const Notification& n) { processKeyRelease(n); }));
+    observers_.push_back(center_.addObserver(
+        kModifiersChangedNotification, [this](const Notification& n) { processModifiers(n); }));
+    observers_.push_back(center_.addObserver(
+        kKeyPressedNotification, [this](const Notification& n) { processKeyPress(n); }));
+    observers_.push_back(center_.addObserver(
+        kKeyReleasedNotification, [this](const Notification& n) { processKeyRelease(n); }));
     distributedObservers_.push_back(services_.distributed.addObserver(
-        TBXKVPrefsChanged, std::nullopt, [this](const DistributedNotification&) { updatePreferences(); }));
+        TBXKVPrefsChanged, std::nullopt,
+        [this](const DistributedNotification&) { updatePreferences(); }));
 }
 
 TBXWindowController::~TBXWindowController() {
@@ -169,7 +171,8 @@ bool TBXWindowController::correctModifiersPressed() const {
 bool TBXWindowController::isMovementCommand(std::int64_t keyCode) const {
     const auto& codes = *keyCodes_;
     auto it = std::find(codes.begin(), codes.end(), keyCode);
-    return it != codes.end() && kivrel::isMovementCommand(static_cast<std::size_t>(it - codes.begin()));
+    return it != codes.end() &&
+           kivrel::isMovementCommand(static_cast<std::size_t>(it - codes.begin()));
 }
 
 void TBXWindowController::processModifiers(const Notification& note) {
@@ -248,13 +251,15 @@ void TBXWindowController::processKeyPress(const Notification& note) {
         case Command::MoveDown:
         case Command::MoveLeft:
         case Command::MoveUnder:
-            target = moves_.targetFor(static_cast<std::size_t>(command), currentWindowID_, windows_);
+            target =
+                moves_.targetFor(static_cast<std::size_t>(command), currentWindowID_, windows_);
             break;
         case Command::OpenPrefPane:
             openingPrefPane_ = true;
             for (std::uint32_t i = 0; i < windows_.count(); ++i) {
                 const WindowRecord& r = windows_.objectAtIndex(i);
-                if (r.appName == kPrefsHostName && r.windowName == kPaneWindowTitle) target = r.windowID;
+                if (r.appName == kPrefsHostName && r.windowName == kPaneWindowTitle)
+                    target = r.windowID;
             }
             if (target == 0) {
                 target = currentWindowID_;
@@ -272,13 +277,17 @@ void TBXWindowController::processKeyPress(const Notification& note) {
                 return;
             }
             break;
-        case Command::CloseWindow: return;
-        case Command::ShowPreview: break;
+        case Command::CloseWindow:
+            return;
+        case Command::ShowPreview:
+            break;
         case Command::Cancel:
             currentWindowID_ = startingWindowID_;
             deactivateOverlay();
             return;
-        case Command::Snap: deactivateOverlay(); return;
+        case Command::Snap:
+            deactivateOverlay();
+            return;
     }
 
     if (command == Command::TakeScreenshot) {
@@ -320,11 +329,11 @@ void TBXWindowController::inactive() {
         auto code = static_cast<std::uint16_t>((*keyCodes_)[static_cast<std::size_t>(c)]);
         return names.stringForKeyCode(code, 0);
     };
-    std::string message = fillFormat(
-        localized(kReminderFormat),
-        {TBXKeyHandler::glyphsForModifiers(modifierKeyMask_), keyName(Command::MoveUp),
-         keyName(Command::MoveDown), keyName(Command::MoveLeft), keyName(Command::MoveRight),
-         keyName(Command::MoveUnder)});
+    std::string message =
+        fillFormat(localized(kReminderFormat),
+                   {TBXKeyHandler::glyphsForModifiers(modifierKeyMask_), keyName(Command::MoveUp),
+                    keyName(Command::MoveDown), keyName(Command::MoveLeft),
+                    keyName(Command::MoveRight), keyName(Command::MoveUnder)});
     int result = displayAlertwitheMessage(localized(kReminderTitle), message,
                                           std::string(TBXsuppressMissionControl), std::nullopt,
                                           localized("OK"), localized("Preferences"));

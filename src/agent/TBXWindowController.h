@@ -124,7 +124,9 @@ public:
 
     void setLocalizer(Localizer localize) { localize_ = std::move(localize); }
     /// Starts the guide to switching on accessibility access.
-    void setAccessibilityGuide(std::function<void()> guide) { accessibilityGuide_ = std::move(guide); }
+    void setAccessibilityGuide(std::function<void()> guide) {
+        accessibilityGuide_ = std::move(guide);
+    }
     /// Saves the debugging capture (while "Debug" is on, on its command key).
     void setScreenshotTaker(std::function<void()> taker) { screenshotTaker_ = std::move(taker); }
 

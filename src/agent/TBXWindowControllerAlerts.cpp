@@ -1,9 +1,9 @@
 // The agent's alerts, the way to the preference pane, and where the agent runs from.
-#include "agent/TBXWindowController.h"
-#include "base/Constants.h"
-
 #include <cctype>
 #include <cstring>
+
+#include "agent/TBXWindowController.h"
+#include "base/Constants.h"
 
 namespace kivrel {
 
@@ -40,7 +40,10 @@ int TBXWindowController::displayAlertwitheMessage(const std::string& message,
     request.information = information;
     request.showsSuppression = suppressionKey.has_value();
     request.helpAnchor = helpAnchor;
-    if (helpAnchor) request.showHelp = [this, url = helpURLForAnchor(*helpAnchor)] { services_.workspace.openURL(url); };
+    if (helpAnchor)
+        request.showHelp = [this, url = helpURLForAnchor(*helpAnchor)] {
+            services_.workspace.openURL(url);
+        };
     request.iconPath = pathToPrefPane_ + "/Contents/Resources/Kivrel.icns";
     if (buttonText) request.buttons.push_back(*buttonText);
     if (alternateText) request.buttons.push_back(*alternateText);

@@ -22,8 +22,9 @@ Point TBXWindowController::placementOrigin(const Rect& k, const Size& s) {
     float x = std::max(s.width / 2 - (k.x + k.width / 2), 0.0f);
     float y;
     if (s.height >= k.height)
-        y = 3 * k.height > s.height - k.height ? (s.height - k.height) / 2
-                                               : (4.0f / 3.0f) * (s.height / 2) - (k.y + k.height / 2);
+        y = 3 * k.height > s.height - k.height
+                ? (s.height - k.height) / 2
+                : (4.0f / 3.0f) * (s.height / 2) - (k.y + k.height / 2);
     else
         y = s.height / 2 - (k.y + k.height / 2);
     return {x, std::max(y, 0.0f)};
@@ -31,11 +32,14 @@ Point TBXWindowController::placementOrigin(const Rect& k, const Size& s) {
 
 std::int32_t TBXWindowController::overlayLevelForWindowID(std::uint32_t windowID) const {
     const auto level = static_cast<std::uint32_t>(windows_.levelForWindowWithID(windowID));
-    const auto floating = static_cast<std::uint32_t>(TBXTransparentWindow::kFloatingWindowLevel + 1);
+    const auto floating =
+        static_cast<std::uint32_t>(TBXTransparentWindow::kFloatingWindowLevel + 1);
     return static_cast<std::int32_t>(level > floating ? level : floating);
 }
 
-void TBXWindowController::applyLevelRule() { window_.setLevel(overlayLevelForWindowID(currentWindowID_)); }
+void TBXWindowController::applyLevelRule() {
+    window_.setLevel(overlayLevelForWindowID(currentWindowID_));
+}
 
 bool TBXWindowController::shouldShowHUD() {
     return !services_.preferences.getBoolean(TBXHideHUD, TBXKVAppID) && !tutorialMode_;
@@ -50,7 +54,8 @@ void TBXWindowController::hideHUD(bool hide) {
     services_.preferences.synchronize(TBXKVAppID);
 }
 
-std::shared_ptr<ViewNode> TBXWindowController::createHUDContainerForWindowID(std::uint32_t windowID) {
+std::shared_ptr<ViewNode> TBXWindowController::createHUDContainerForWindowID(
+    std::uint32_t windowID) {
     auto container = std::make_shared<ViewNode>();
     if (shouldShowHUD()) {
         auto panel = std::make_shared<TBXHUDView>();
@@ -183,7 +188,8 @@ void TBXWindowController::resizeWindowFrameToRect(const Rect& r) {
     const float dx = b.width > r.width ? 0.5f * (b.width - r.width) : 0;
     const float dy = b.height > r.height ? 0.5f * (b.height - r.height) : 0;
     const Rect e = insetRect(r, -dx, -dy);
-    if (HUDContainerView_) HUDContainerView_->setFrameOrigin(placementOrigin(b, {e.width, e.height}));
+    if (HUDContainerView_)
+        HUDContainerView_->setFrameOrigin(placementOrigin(b, {e.width, e.height}));
     myOverlay_->setXInset(dx);
     myOverlay_->setYInset(dy);
     window_.setFrame(e);

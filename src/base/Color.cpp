@@ -13,17 +13,37 @@ Color Color::fromHSB(float hue, float saturation, float brightness, float alpha)
     float m = brightness - c;
     float r = 0, g = 0, b = 0;
     switch (static_cast<int>(sector) % 6) {
-        case 0: r = c; g = x; break;
-        case 1: r = x; g = c; break;
-        case 2: g = c; b = x; break;
-        case 3: g = x; b = c; break;
-        case 4: r = x; b = c; break;
-        default: r = c; b = x; break;
+        case 0:
+            r = c;
+            g = x;
+            break;
+        case 1:
+            r = x;
+            g = c;
+            break;
+        case 2:
+            g = c;
+            b = x;
+            break;
+        case 3:
+            g = x;
+            b = c;
+            break;
+        case 4:
+            r = x;
+            b = c;
+            break;
+        default:
+            r = c;
+            b = x;
+            break;
     }
     return {r + m, g + m, b + m, alpha};
 }
 
-float Color::brightness() const { return std::max({red, green, blue}); }
+float Color::brightness() const {
+    return std::max({red, green, blue});
+}
 
 float Color::saturation() const {
     float max = brightness();

@@ -18,7 +18,8 @@ void putFloat(Value::Data& out, float f) {
 
 float getFloat(const Value::Data& in, std::size_t at) {
     std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= std::uint32_t{in[at + static_cast<std::size_t>(i)]} << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        bits |= std::uint32_t{in[at + static_cast<std::size_t>(i)]} << (8 * i);
     return std::bit_cast<float>(bits);
 }
 
@@ -28,7 +29,8 @@ Value::Data ColorArchive::archive(const Color& color) {
     Value::Data out(std::begin(kMagic), std::end(kMagic));
     out.push_back(kVersion);
     out.push_back(kCalibratedRGB);
-    for (float component : {color.red, color.green, color.blue, color.alpha}) putFloat(out, component);
+    for (float component : {color.red, color.green, color.blue, color.alpha})
+        putFloat(out, component);
     return out;
 }
 

@@ -28,9 +28,13 @@ std::optional<double> Value::asNumber() const {
     return std::nullopt;
 }
 
-const std::string* Value::asString() const { return std::get_if<std::string>(&storage_); }
+const std::string* Value::asString() const {
+    return std::get_if<std::string>(&storage_);
+}
 
-const Value::Data* Value::asData() const { return std::get_if<Data>(&storage_); }
+const Value::Data* Value::asData() const {
+    return std::get_if<Data>(&storage_);
+}
 
 std::optional<Value::Date> Value::asDate() const {
     if (auto* d = std::get_if<Date>(&storage_)) return *d;
@@ -56,14 +60,22 @@ bool Value::operator==(const Value& other) const {
 
 const char* typeName(Value::Type type) {
     switch (type) {
-        case Value::Type::Boolean: return "boolean";
-        case Value::Type::Integer: return "integer";
-        case Value::Type::Real: return "float";
-        case Value::Type::String: return "string";
-        case Value::Type::Data: return "data";
-        case Value::Type::Date: return "date";
-        case Value::Type::Dictionary: return "dictionary";
-        case Value::Type::Array: return "array";
+        case Value::Type::Boolean:
+            return "boolean";
+        case Value::Type::Integer:
+            return "integer";
+        case Value::Type::Real:
+            return "float";
+        case Value::Type::String:
+            return "string";
+        case Value::Type::Data:
+            return "data";
+        case Value::Type::Date:
+            return "date";
+        case Value::Type::Dictionary:
+            return "dictionary";
+        case Value::Type::Array:
+            return "array";
     }
     return "unknown";
 }

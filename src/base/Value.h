@@ -35,7 +35,9 @@ public:
     static Value integer(std::int64_t i) { return Value(std::in_place_type<std::int64_t>, i); }
     /// Reals are stored with double precision; the settings write 32-bit floats into them.
     static Value real(double r) { return Value(std::in_place_type<double>, r); }
-    static Value string(std::string s) { return Value(std::in_place_type<std::string>, std::move(s)); }
+    static Value string(std::string s) {
+        return Value(std::in_place_type<std::string>, std::move(s));
+    }
     static Value data(Data bytes) { return Value(std::in_place_type<Data>, std::move(bytes)); }
     static Value date(Date d) { return Value(std::in_place_type<Date>, d); }
     static Value dictionary(Dictionary d);

@@ -12,8 +12,8 @@ namespace {
 constexpr double kUnixSecondsAt2001 = 978307200.0;
 
 bool isPlainCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '.' || c == '$' || c == '/' || c == ':' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '$' || c == '/' || c == ':' || c == '-';
 }
 
 std::string formatReal(double r) {
@@ -64,7 +64,9 @@ std::string ValueFormatter::formatDate(Value::Date date) {
 
 namespace {
 
-void appendSpaces(std::string& out, int n) { out.append(static_cast<size_t>(n) * 4, ' '); }
+void appendSpaces(std::string& out, int n) {
+    out.append(static_cast<size_t>(n) * 4, ' ');
+}
 
 // Appends to one string instead of building and copying one per level, so that the
 // work grows with the size of the value, not with its depth times its size.
@@ -76,7 +78,8 @@ void append(std::string& out, const Value& value, int indent) {
                 appendSpaces(out, indent + 1);
                 out += ValueFormatter::quoted(key);
                 out += " = ";
-                if (item.is(Value::Type::Dictionary) || item.is(Value::Type::Array)) appendSpaces(out, 1);
+                if (item.is(Value::Type::Dictionary) || item.is(Value::Type::Array))
+                    appendSpaces(out, 1);
                 append(out, item, indent + 1);
                 out += ";\n";
             }
@@ -96,11 +99,21 @@ void append(std::string& out, const Value& value, int indent) {
             out += ')';
             return;
         }
-        case Value::Type::Boolean: out += *value.asBoolean() ? "1" : "0"; return;
-        case Value::Type::Integer: out += std::to_string(*value.asInteger()); return;
-        case Value::Type::Real: out += formatReal(*value.asNumber()); return;
-        case Value::Type::String: out += ValueFormatter::quoted(*value.asString()); return;
-        case Value::Type::Data: out += formatData(*value.asData()); return;
+        case Value::Type::Boolean:
+            out += *value.asBoolean() ? "1" : "0";
+            return;
+        case Value::Type::Integer:
+            out += std::to_string(*value.asInteger());
+            return;
+        case Value::Type::Real:
+            out += formatReal(*value.asNumber());
+            return;
+        case Value::Type::String:
+            out += ValueFormatter::quoted(*value.asString());
+            return;
+        case Value::Type::Data:
+            out += formatData(*value.asData());
+            return;
         case Value::Type::Date:
             out += '"';
             out += ValueFormatter::formatDate(*value.asDate());

@@ -7,6 +7,7 @@ namespace kivrel {
 /// Positional virtual key codes: the codes the settings store. They name a position
 /// on the keyboard (the key that types A on a US layout), not a character.
 namespace vk {
+// clang-format off
 enum : std::uint16_t {
     A = 0x00, S = 0x01, D = 0x02, F = 0x03, H = 0x04, G = 0x05, Z = 0x06, X = 0x07,
     C = 0x08, V = 0x09, IsoSection = 0x0A, B = 0x0B, Q = 0x0C, W = 0x0D, E = 0x0E, R = 0x0F,
@@ -30,6 +31,7 @@ enum : std::uint16_t {
     ForwardDelete = 0x75, F4 = 0x76, End = 0x77, F2 = 0x78, PageDown = 0x79, F1 = 0x7A,
     LeftArrow = 0x7B, RightArrow = 0x7C, DownArrow = 0x7D, UpArrow = 0x7E,
 };
+// clang-format on
 }  // namespace vk
 
 }  // namespace kivrel

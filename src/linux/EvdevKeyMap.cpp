@@ -17,6 +17,7 @@ struct KeyPair {
 
 // One row per key. Where a PC keyboard has a key in the place of a Mac key with
 // another name, they share a row (Insert sits where Help is, Num Lock where Clear is).
+// clang-format off
 constexpr std::array kKeys = std::to_array<KeyPair>({
     {vk::A, KEY_A}, {vk::S, KEY_S}, {vk::D, KEY_D}, {vk::F, KEY_F}, {vk::H, KEY_H},
     {vk::G, KEY_G}, {vk::Z, KEY_Z}, {vk::X, KEY_X}, {vk::C, KEY_C}, {vk::V, KEY_V},
@@ -58,6 +59,7 @@ constexpr std::array kKeys = std::to_array<KeyPair>({
     {vk::LeftArrow, KEY_LEFT}, {vk::RightArrow, KEY_RIGHT}, {vk::DownArrow, KEY_DOWN},
     {vk::UpArrow, KEY_UP},
 });
+// clang-format on
 
 constexpr bool isBijective() {
     for (std::size_t i = 0; i < kKeys.size(); ++i)
@@ -69,9 +71,11 @@ constexpr bool isBijective() {
 static_assert(isBijective(), "each virtual key and each evdev code appears once");
 
 // Keys that only exist on the evdev side and name the same position as a virtual key.
+// clang-format off
 constexpr std::array kEvdevAliases = std::to_array<KeyPair>({
     {vk::Help, KEY_HELP},
 });
+// clang-format on
 
 }  // namespace
 

@@ -19,8 +19,7 @@ FileLock::FileLock(const std::string& path) {
     do {
         rc = ::flock(fd_, LOCK_EX);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0)
-        status_ = Status::failure("cannot lock " + path + ": " + std::strerror(errno));
+    if (rc != 0) status_ = Status::failure("cannot lock " + path + ": " + std::strerror(errno));
 }
 
 FileLock::~FileLock() {

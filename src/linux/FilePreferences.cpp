@@ -20,7 +20,9 @@ namespace {
 
 const char kSuffix[] = ".plist";
 
-std::string errnoText() { return std::strerror(errno); }
+std::string errnoText() {
+    return std::strerror(errno);
+}
 
 /// Creates a folder and its missing parents, each private to the user.
 bool makeFolders(const std::string& path) {
@@ -79,7 +81,8 @@ bool nestsDeeperThan(const std::string& xml, int limit) {
     for (std::size_t i = xml.find('<'); i != std::string::npos; i = xml.find('<', i + 1)) {
         const bool closing = xml.compare(i + 1, 1, "/") == 0;
         const std::size_t name = i + (closing ? 2 : 1);
-        const bool container = xml.compare(name, 5, "array") == 0 || xml.compare(name, 4, "dict") == 0;
+        const bool container =
+            xml.compare(name, 5, "array") == 0 || xml.compare(name, 4, "dict") == 0;
         if (!container) continue;
         const std::size_t end = xml.find('>', name);
         if (end == std::string::npos) return false;  // the parser will refuse it
@@ -122,7 +125,8 @@ bool FilePreferences::Stamp::operator==(const Stamp& o) const {
 
 FilePreferences::FilePreferences(std::string folder, Reporter report)
     : folder_(folder.empty() ? defaultFolder() : std::move(folder)), report_(std::move(report)) {
-    if (!report_) report_ = [](const std::string& text) { std::cerr << "kivrel: " << text << "\n"; };
+    if (!report_)
+        report_ = [](const std::string& text) { std::cerr << "kivrel: " << text << "\n"; };
 }
 
 std::string FilePreferences::defaultFolder() {

@@ -1,10 +1,9 @@
 #include "linux/PlistNode.h"
 
-#include <string_view>
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 namespace kivrel {
 
@@ -55,7 +54,8 @@ bool writtenNegative(plist_t node) {
     char* xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(node, &xml, &length);
-    const bool negative = xml && std::string_view(xml, length).find("<integer>-") != std::string_view::npos;
+    const bool negative =
+        xml && std::string_view(xml, length).find("<integer>-") != std::string_view::npos;
     std::free(xml);
     return negative;
 }
@@ -98,19 +98,25 @@ std::optional<Value> valueOf(plist_t node) {
             plist_get_date_val(node, &sec, &usec);
             return Value::date({sec + usec / 1e6});
         }
-        case PLIST_DICT: return dictionaryOf(node);
-        case PLIST_ARRAY: return arrayOf(node);
-        default: return std::nullopt;
+        case PLIST_DICT:
+            return dictionaryOf(node);
+        case PLIST_ARRAY:
+            return arrayOf(node);
+        default:
+            return std::nullopt;
     }
 }
 
 plist_t nodeOf(const Value& value) {
     switch (value.type()) {
-        case Value::Type::Boolean: return plist_new_bool(*value.asBoolean() ? 1 : 0);
+        case Value::Type::Boolean:
+            return plist_new_bool(*value.asBoolean() ? 1 : 0);
         case Value::Type::Integer:
             return plist_new_uint(static_cast<uint64_t>(*value.asInteger()));
-        case Value::Type::Real: return plist_new_real(*value.asNumber());
-        case Value::Type::String: return plist_new_string(value.asString()->c_str());
+        case Value::Type::Real:
+            return plist_new_real(*value.asNumber());
+        case Value::Type::String:
+            return plist_new_string(value.asString()->c_str());
         case Value::Type::Data: {
             const Value::Data& d = *value.asData();
             return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
@@ -118,8 +124,10 @@ plist_t nodeOf(const Value& value) {
         case Value::Type::Date: {
             double s = value.asDate()->secondsSince2001;
             double whole = std::floor(s);
-            if (whole > std::numeric_limits<int32_t>::max()) whole = std::numeric_limits<int32_t>::max();
-            if (whole < std::numeric_limits<int32_t>::min()) whole = std::numeric_limits<int32_t>::min();
+            if (whole > std::numeric_limits<int32_t>::max())
+                whole = std::numeric_limits<int32_t>::max();
+            if (whole < std::numeric_limits<int32_t>::min())
+                whole = std::numeric_limits<int32_t>::min();
             auto usec = static_cast<int32_t>(std::lround((s - std::floor(s)) * 1e6));
             if (usec >= 1000000) usec = 999999;
             return plist_new_date(static_cast<int32_t>(whole), usec);
@@ -166,7 +174,9 @@ PlistNode PlistNode::fromXml(std::string_view xml) {
     return PlistNode(node);
 }
 
-PlistNode PlistNode::fromValue(const Value& value) { return PlistNode(nodeOf(value)); }
+PlistNode PlistNode::fromValue(const Value& value) {
+    return PlistNode(nodeOf(value));
+}
 
 std::string PlistNode::toXml() const {
     if (!node_) return {};

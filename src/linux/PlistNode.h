@@ -1,10 +1,10 @@
 #pragma once
 
+#include <plist/plist.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <plist/plist.h>
 
 #include "base/Value.h"
 

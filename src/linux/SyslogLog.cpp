@@ -6,11 +6,14 @@
 
 namespace kivrel {
 
-SyslogLog::SyslogLog(const char* identity, bool alsoToStandardError) : stderr_(alsoToStandardError) {
+SyslogLog::SyslogLog(const char* identity, bool alsoToStandardError)
+    : stderr_(alsoToStandardError) {
     ::openlog(identity, LOG_PID, LOG_USER);
 }
 
-SyslogLog::~SyslogLog() { ::closelog(); }
+SyslogLog::~SyslogLog() {
+    ::closelog();
+}
 
 void SyslogLog::log(const std::string& line) {
     ::syslog(LOG_NOTICE, "%s", line.c_str());

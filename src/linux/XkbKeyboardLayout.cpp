@@ -17,6 +17,7 @@ struct SymbolCharacter {
 
 // Keys whose names come from the platform's function-key and control characters
 // rather than from the text they type.
+// clang-format off
 constexpr std::array kSpecialSymbols = std::to_array<SymbolCharacter>({
     {XKB_KEY_Up, 0xF700},        {XKB_KEY_Down, 0xF701},      {XKB_KEY_Left, 0xF702},
     {XKB_KEY_Right, 0xF703},     {XKB_KEY_Insert, 0xF727},    {XKB_KEY_Home, 0xF729},
@@ -24,8 +25,11 @@ constexpr std::array kSpecialSymbols = std::to_array<SymbolCharacter>({
     {XKB_KEY_Help, 0xF746},      {XKB_KEY_Return, 0x000D},    {XKB_KEY_KP_Enter, 0x0003},
     {XKB_KEY_ISO_Left_Tab, 0x0019},
 });
+// clang-format on
 
-bool isFunctionKey(xkb_keysym_t sym) { return sym >= XKB_KEY_F1 && sym <= XKB_KEY_F35; }
+bool isFunctionKey(xkb_keysym_t sym) {
+    return sym >= XKB_KEY_F1 && sym <= XKB_KEY_F35;
+}
 
 // With Num Lock off the keypad's first level holds navigation symbols; the keypad of
 // the keyboards our key codes come from always types digits.
@@ -59,7 +63,9 @@ std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromNames(const std::strin
     return result;
 }
 
-XkbKeyboardLayout::XkbKeyboardLayout(xkb_keymap* keymap) { setKeymap(keymap); }
+XkbKeyboardLayout::XkbKeyboardLayout(xkb_keymap* keymap) {
+    setKeymap(keymap);
+}
 
 XkbKeyboardLayout::~XkbKeyboardLayout() {
     if (keymap_) xkb_keymap_unref(keymap_);

@@ -19,7 +19,8 @@ std::int32_t intValueOfString(std::string_view text) {
         if (magnitude > limit) magnitude = limit;
     }
     std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value);
 }
 

@@ -34,11 +34,11 @@ struct CommandEntry {
 };
 
 inline constexpr std::array<CommandEntry, 11> kCommandTable{{
-    {Command::MoveUp, TBXUpPref, 126},             // up arrow
-    {Command::MoveRight, TBXRightPref, 124},       // right arrow
-    {Command::MoveDown, TBXDownPref, 125},         // down arrow
-    {Command::MoveLeft, TBXLeftPref, 123},         // left arrow
-    {Command::MoveUnder, TBXUnderPref, 44},        // slash
+    {Command::MoveUp, TBXUpPref, 126},                 // up arrow
+    {Command::MoveRight, TBXRightPref, 124},           // right arrow
+    {Command::MoveDown, TBXDownPref, 125},             // down arrow
+    {Command::MoveLeft, TBXLeftPref, 123},             // left arrow
+    {Command::MoveUnder, TBXUnderPref, 44},            // slash
     {Command::OpenPrefPane, TBXOpenPrefPanePref, 43},  // comma
     {Command::TakeScreenshot, TBXScreenshotPref, 1},   // S
     {Command::CloseWindow, TBXScreenClosePref, 13},    // W
@@ -55,7 +55,9 @@ constexpr bool commandTableIsInIndexOrder() {
 static_assert(commandTableIsInIndexOrder(), "the command table must be in index order");
 
 /// Commands 0 to 4 move the selection.
-constexpr bool isMovementCommand(std::size_t index) { return index <= 4; }
+constexpr bool isMovementCommand(std::size_t index) {
+    return index <= 4;
+}
 
 /// The platform's string-to-integer rule: leading white space, an optional sign and the
 /// leading decimal digits; 0 when the text does not start with a number; clamped to 32 bits.

@@ -1,9 +1,9 @@
 #include "model/KeyCodeTranslator.h"
 
-#include <string_view>
-
 #include <locale.h>
 #include <wctype.h>
+
+#include <string_view>
 
 namespace kivrel {
 
@@ -64,6 +64,7 @@ struct FullUpperCase {
 };
 // The characters of the Basic Multilingual Plane whose upper case is more than one
 // character, whatever the language (Unicode's unconditional special casings).
+// clang-format off
 constexpr FullUpperCase kFullUpperCases[] = {
     {0x00DF, u"\u0053\u0053"},        {0x0149, u"\u02BC\u004E"},        {0x01F0, u"\u004A\u030C"},
     {0x0390, u"\u0399\u0308\u0301"}, {0x03B0, u"\u03A5\u0308\u0301"}, {0x0587, u"\u0535\u0552"},
@@ -75,6 +76,7 @@ constexpr FullUpperCase kFullUpperCases[] = {
     {0xFB06, u"\u0053\u0054"},        {0xFB13, u"\u0544\u0546"},        {0xFB14, u"\u0544\u0535"},
     {0xFB15, u"\u0544\u053B"},        {0xFB16, u"\u054E\u0546"},        {0xFB17, u"\u0544\u053D"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -18,12 +18,18 @@ std::uint32_t searchOnAxis(std::int32_t& firstWay, std::int32_t way, std::int32_
 std::uint32_t SelectionMoves::targetFor(std::size_t command, std::uint32_t current,
                                         TBXWindowArray& windows, SearchTrace* trace) {
     switch (command) {
-        case 0: return searchOnAxis(movingInY, kUp, kSideUp, current, windows, trace);
-        case 1: return searchOnAxis(movingInX, kRight, kSideRight, current, windows, trace);
-        case 2: return searchOnAxis(movingInY, kDown, kSideDown, current, windows, trace);
-        case 3: return searchOnAxis(movingInX, kLeft, kSideLeft, current, windows, trace);
-        case 4: return windows.windowUnderWindowID(current);
-        default: return 0;
+        case 0:
+            return searchOnAxis(movingInY, kUp, kSideUp, current, windows, trace);
+        case 1:
+            return searchOnAxis(movingInX, kRight, kSideRight, current, windows, trace);
+        case 2:
+            return searchOnAxis(movingInY, kDown, kSideDown, current, windows, trace);
+        case 3:
+            return searchOnAxis(movingInX, kLeft, kSideLeft, current, windows, trace);
+        case 4:
+            return windows.windowUnderWindowID(current);
+        default:
+            return 0;
     }
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 // The owner and layers of the system's window overview.
 constexpr char kOverviewOwner[] = "Dock";
-bool isOverviewLayer(std::int32_t layer) { return layer == 499 || layer == 4; }
+bool isOverviewLayer(std::int32_t layer) {
+    return layer == 499 || layer == 4;
+}
 
 }  // namespace
 
@@ -28,7 +30,9 @@ TBXWindowArray* TBXWindowArray::sharedTBXWindowArray(const WindowServices* servi
     return shared.get();
 }
 
-void TBXWindowArray::getWindows() { getWindowsOfType(allowedWindowTypes_); }
+void TBXWindowArray::getWindows() {
+    getWindowsOfType(allowedWindowTypes_);
+}
 
 void TBXWindowArray::getWindowsOfType(std::uint32_t optionMask) {
     inExpose_ = false;
@@ -65,7 +69,8 @@ void TBXWindowArray::filterWindowsForLevel(std::int32_t level) {
 }
 
 bool TBXWindowArray::indexExists(std::int64_t index) const {
-    return !myWindows_.empty() && index >= 0 && index < static_cast<std::int64_t>(myWindows_.size());
+    return !myWindows_.empty() && index >= 0 &&
+           index < static_cast<std::int64_t>(myWindows_.size());
 }
 
 std::uint32_t TBXWindowArray::windowIDAtIndex(std::int64_t index) const {

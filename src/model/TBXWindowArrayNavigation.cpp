@@ -20,6 +20,7 @@ struct SortOrderName {
 };
 
 // Setting values and their codes, per axis, in the order they are compared.
+// clang-format off
 constexpr auto kHorizontalOrders = std::to_array<SortOrderName>({
     {"FirstSelected", kSortFirstSelectedH},
     {"LeadingEdge", kSortLeadingEdgeH},
@@ -27,6 +28,8 @@ constexpr auto kHorizontalOrders = std::to_array<SortOrderName>({
     {"RightEdge", kSortRightEdge},
     {"Center", kSortCenterH},
 });
+// clang-format on
+// clang-format off
 constexpr auto kVerticalOrders = std::to_array<SortOrderName>({
     {"FirstSelected", kSortFirstSelectedV},
     {"LeadingEdge", kSortLeadingEdgeV},
@@ -34,9 +37,12 @@ constexpr auto kVerticalOrders = std::to_array<SortOrderName>({
     {"BottomEdge", kSortBottomEdge},
     {"Center", kSortCenterV},
 });
+// clang-format on
 constexpr char kDefaultSortOrder[] = "FirstSelected";
 
-bool isVertical(std::int32_t side) { return side == kSideUp || side == kSideDown; }
+bool isVertical(std::int32_t side) {
+    return side == kSideUp || side == kSideDown;
+}
 
 enum class Edge { kNone, kTop, kBottom, kLeft, kRight, kCenterY, kCenterX };
 
@@ -54,6 +60,7 @@ struct EdgeRule {
 /// matching row wins. "LeadingEdge" compares the edges facing the move; "FirstSelected"
 /// does so going out and compares the opposite edges coming back, so that the way back
 /// retraces the way out; the explicit edges and centres are the same both ways.
+// clang-format off
 constexpr auto kEdgeRules = std::to_array<EdgeRule>({
     {kSideUp, kSortLeadingEdgeV, When::kAlways, Edge::kTop},
     {kSideUp, kSortTopEdge, When::kAlways, Edge::kTop},
@@ -80,6 +87,7 @@ constexpr auto kEdgeRules = std::to_array<EdgeRule>({
     {kSideLeft, kSortRightEdge, When::kAlways, Edge::kRight},
     {kSideLeft, kSortFirstSelectedH, When::kBack, Edge::kRight},
 });
+// clang-format on
 
 Edge referenceEdge(std::int32_t side, std::uint32_t code, bool back) {
     for (const EdgeRule& rule : kEdgeRules) {
@@ -91,13 +99,20 @@ Edge referenceEdge(std::int32_t side, std::uint32_t code, bool back) {
 
 float coordinate(Edge edge, const Rect& r) {
     switch (edge) {
-        case Edge::kTop: return r.y + r.height;
-        case Edge::kBottom: return r.y;
-        case Edge::kCenterY: return r.y + r.height * 0.5f;
-        case Edge::kRight: return r.x + r.width;
-        case Edge::kLeft: return r.x;
-        case Edge::kCenterX: return r.x + r.width * 0.5f;
-        case Edge::kNone: break;
+        case Edge::kTop:
+            return r.y + r.height;
+        case Edge::kBottom:
+            return r.y;
+        case Edge::kCenterY:
+            return r.y + r.height * 0.5f;
+        case Edge::kRight:
+            return r.x + r.width;
+        case Edge::kLeft:
+            return r.x;
+        case Edge::kCenterX:
+            return r.x + r.width * 0.5f;
+        case Edge::kNone:
+            break;
     }
     return 0;
 }
@@ -194,9 +209,15 @@ TBXSideTest TBXWindowArray::evaluate(std::int32_t indexA, const Rect& a, std::in
     if (wrap) {
         switch (side) {
             case kSideUp:
-            case kSideRight: t.wrapDistance = cb; break;
-            case kSideDown: t.wrapDistance = overallScreenFrame_.height - cb; break;
-            case kSideLeft: t.wrapDistance = overallScreenFrame_.width - cb; break;
+            case kSideRight:
+                t.wrapDistance = cb;
+                break;
+            case kSideDown:
+                t.wrapDistance = overallScreenFrame_.height - cb;
+                break;
+            case kSideLeft:
+                t.wrapDistance = overallScreenFrame_.width - cb;
+                break;
         }
     }
     return t;
@@ -207,7 +228,8 @@ void TBXWindowArray::recomputeScreenFrames(const Rect& selected) {
     currentScreenFrame_ = kZeroRect;
     for (const Rect& screen : services_.screens.screenFrames()) {
         overallScreenFrame_ = unionRect(overallScreenFrame_, screen);
-        if (intersects(screen, selected)) currentScreenFrame_ = unionRect(currentScreenFrame_, screen);
+        if (intersects(screen, selected))
+            currentScreenFrame_ = unionRect(currentScreenFrame_, screen);
     }
 }
 
@@ -225,8 +247,8 @@ std::uint32_t TBXWindowArray::windowOverlapping(std::uint32_t windowID, std::int
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(count()); ++i) {
         if (i == k) continue;
         const WindowRecord& b = myWindows_[static_cast<std::size_t>(i)];
-        const TBXSideTest t = evaluate(k, a, i, b.windowRect, side,
-                                         inStack[static_cast<std::size_t>(i)], false);
+        const TBXSideTest t =
+            evaluate(k, a, i, b.windowRect, side, inStack[static_cast<std::size_t>(i)], false);
         bool skipped = false;
         if (t.inStack && t.distance < d1) {
             // A window of the pile at distance 0 in front of the selected one is where the

@@ -23,6 +23,7 @@ struct OwnerTitle {
 };
 
 // Owner and title pairs that are always dropped (exact, case-sensitive comparison).
+// clang-format off
 constexpr auto kIgnoredTitles = std::to_array<OwnerTitle>({
     {"System Preferences", "Colors"},
     {"Safari", "Search History"},
@@ -47,6 +48,7 @@ constexpr auto kIgnoredTitles = std::to_array<OwnerTitle>({
     {"Microsoft Word", " Project Palette "},
     {"Yahoo! Messenger", "Window"},
 });
+// clang-format on
 
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N>& names, const std::string& name) {
@@ -54,9 +56,8 @@ bool contains(const std::array<std::string_view, N>& names, const std::string& n
 }
 
 bool isIgnoredTitle(const std::string& owner, const std::string& title) {
-    return std::any_of(kIgnoredTitles.begin(), kIgnoredTitles.end(), [&](const OwnerTitle& p) {
-        return p.owner == owner && p.title == title;
-    });
+    return std::any_of(kIgnoredTitles.begin(), kIgnoredTitles.end(),
+                       [&](const OwnerTitle& p) { return p.owner == owner && p.title == title; });
 }
 
 }  // namespace
@@ -80,13 +81,20 @@ WindowFilter::Rule WindowFilter::exclusionRule(const std::string& owner, const W
 
 const char* WindowFilter::describe(Rule rule) {
     switch (rule) {
-        case kKept: return "kept";
-        case kIgnoredOwner: return "ignored application";
-        case kUntitled: return "no title";
-        case kIgnoredTitle: return "ignored title";
-        case kTiny: return "smaller than 40 by 40";
-        case kNotShared: return "not shared";
-        case kAboveFloatingLevel: return "above the floating level";
+        case kKept:
+            return "kept";
+        case kIgnoredOwner:
+            return "ignored application";
+        case kUntitled:
+            return "no title";
+        case kIgnoredTitle:
+            return "ignored title";
+        case kTiny:
+            return "smaller than 40 by 40";
+        case kNotShared:
+            return "not shared";
+        case kAboveFloatingLevel:
+            return "above the floating level";
     }
     return "unknown";
 }

@@ -13,12 +13,12 @@ class WindowFilter {
 public:
     enum Rule {
         kKept = 0,
-        kIgnoredOwner = 1,       // an application whose windows are never selected
-        kUntitled = 2,           // no title, and not a file manager window
-        kIgnoredTitle = 3,       // an owner and title pair that is always dropped
-        kTiny = 4,               // less than 40 points both wide and high
-        kNotShared = 5,          // the system does not share the window at all
-        kAboveFloatingLevel = 6, // menus, the menu bar, the dock, panels, overlays
+        kIgnoredOwner = 1,        // an application whose windows are never selected
+        kUntitled = 2,            // no title, and not a file manager window
+        kIgnoredTitle = 3,        // an owner and title pair that is always dropped
+        kTiny = 4,                // less than 40 points both wide and high
+        kNotShared = 5,           // the system does not share the window at all
+        kAboveFloatingLevel = 6,  // menus, the menu bar, the dock, panels, overlays
     };
 
     /// The first rule that drops the window, or kKept. `owner` is the owner's name

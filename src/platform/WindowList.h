@@ -19,7 +19,7 @@ struct WindowInfo {
     std::optional<std::string> title;      // absent when the window has no title entry
     Rect bounds;                           // top-left origin, y downward
     std::int32_t layer = 0;
-    std::int32_t sharingState = 1;         // 0: not shared at all
+    std::int32_t sharingState = 1;  // 0: not shared at all
     float alpha = 1;
     bool onScreen = true;
 };
@@ -43,8 +43,8 @@ public:
     /// none), front to back; nothing when the system gives no list. With the null
     /// reference window, "below the window" means every on-screen window. The whole
     /// list is asked for in one call so that the platform can pipeline its requests.
-    virtual std::optional<std::vector<WindowInfo>> copyWindowInfo(std::uint32_t options,
-                                                                  std::uint32_t relativeToWindow) = 0;
+    virtual std::optional<std::vector<WindowInfo>> copyWindowInfo(
+        std::uint32_t options, std::uint32_t relativeToWindow) = 0;
 };
 
 }  // namespace kivrel

@@ -34,9 +34,9 @@ public:
     /// Whether the window passes the on-screen and desktop-element options.
     bool keeps(const WindowInfo& window, bool desktopElement) const {
         using namespace window_list_option;
-        const std::uint32_t onScreenOptions = referenceAlone()
-                                                  ? kOnScreenOnly
-                                                  : kOnScreenOnly | kOnScreenAboveWindow | kOnScreenBelowWindow;
+        const std::uint32_t onScreenOptions =
+            referenceAlone() ? kOnScreenOnly
+                             : kOnScreenOnly | kOnScreenAboveWindow | kOnScreenBelowWindow;
         if ((options_ & onScreenOptions) && !window.onScreen) return false;
         return !((options_ & kExcludeDesktopElements) && desktopElement && !referenceAlone());
     }

@@ -11,16 +11,23 @@ namespace {
 
 QVariant toVariant(const Value& v) {
     switch (v.type()) {
-        case Value::Type::Boolean: return QVariant(*v.asBoolean());
-        case Value::Type::Integer: return QVariant(static_cast<qlonglong>(*v.asInteger()));
-        case Value::Type::Real: return QVariant(*v.asNumber());
-        case Value::Type::String: return QVariant(QString::fromStdString(*v.asString()));
+        case Value::Type::Boolean:
+            return QVariant(*v.asBoolean());
+        case Value::Type::Integer:
+            return QVariant(static_cast<qlonglong>(*v.asInteger()));
+        case Value::Type::Real:
+            return QVariant(*v.asNumber());
+        case Value::Type::String:
+            return QVariant(QString::fromStdString(*v.asString()));
         case Value::Type::Data: {
             const auto& d = *v.asData();
-            return QVariant(QByteArray(reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size())));
+            return QVariant(QByteArray(reinterpret_cast<const char*>(d.data()),
+                                       static_cast<qsizetype>(d.size())));
         }
-        case Value::Type::Date: return QVariant(v.asDate()->secondsSince2001);
-        case Value::Type::Dictionary: return QVariant(DBusNotifications::toVariantMap(*v.asDictionary()));
+        case Value::Type::Date:
+            return QVariant(v.asDate()->secondsSince2001);
+        case Value::Type::Dictionary:
+            return QVariant(DBusNotifications::toVariantMap(*v.asDictionary()));
         case Value::Type::Array: {
             QVariantList list;
             for (const Value& item : *v.asArray()) list.append(toVariant(item));
@@ -37,19 +44,25 @@ std::optional<Value> fromVariant(const QVariant& q) {
         return Value::dictionary(DBusNotifications::fromVariantMap(map));
     }
     switch (q.typeId()) {
-        case QMetaType::Bool: return Value::boolean(q.toBool());
+        case QMetaType::Bool:
+            return Value::boolean(q.toBool());
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-        case QMetaType::ULongLong: return Value::integer(q.toLongLong());
-        case QMetaType::Double: return Value::real(q.toDouble());
-        case QMetaType::QString: return Value::string(q.toString().toStdString());
+        case QMetaType::ULongLong:
+            return Value::integer(q.toLongLong());
+        case QMetaType::Double:
+            return Value::real(q.toDouble());
+        case QMetaType::QString:
+            return Value::string(q.toString().toStdString());
         case QMetaType::QByteArray: {
             QByteArray b = q.toByteArray();
             return Value::data(Value::Data(b.begin(), b.end()));
         }
-        case QMetaType::QVariantMap: return Value::dictionary(DBusNotifications::fromVariantMap(q.toMap()));
-        default: return std::nullopt;
+        case QMetaType::QVariantMap:
+            return Value::dictionary(DBusNotifications::fromVariantMap(q.toMap()));
+        default:
+            return std::nullopt;
     }
 }
 
@@ -57,7 +70,8 @@ std::optional<Value> fromVariant(const QVariant& q) {
 
 QVariantMap DBusNotifications::toVariantMap(const Value::Dictionary& values) {
     QVariantMap map;
-    for (const auto& [key, value] : values) map.insert(QString::fromStdString(key), toVariant(value));
+    for (const auto& [key, value] : values)
+        map.insert(QString::fromStdString(key), toVariant(value));
     return map;
 }
 
@@ -66,16 +80,17 @@ Value::Dictionary DBusNotifications::fromVariantMap(const QVariantMap& map) {
     for (auto it = map.begin(); it != map.end(); ++it) {
         QVariant v = it.value();
         if (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
-        if (auto converted = fromVariant(v)) values.insert_or_assign(it.key().toStdString(), *converted);
+        if (auto converted = fromVariant(v))
+            values.insert_or_assign(it.key().toStdString(), *converted);
     }
     return values;
 }
 
 DBusNotifications::DBusNotifications() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    connected_ = bus.isConnected() &&
-                 bus.connect(QString(), kPath, kInterface, kSignal, this,
-                             SLOT(received(QString, QString, bool, QVariantMap)));
+    connected_ =
+        bus.isConnected() && bus.connect(QString(), kPath, kInterface, kSignal, this,
+                                         SLOT(received(QString, QString, bool, QVariantMap)));
 }
 
 void DBusNotifications::post(const DistributedNotification& n) {
@@ -85,9 +100,8 @@ void DBusNotifications::post(const DistributedNotification& n) {
     QDBusConnection::sessionBus().send(signal);
 }
 
-DistributedNotifications::Token DBusNotifications::addObserver(const std::string& name,
-                                                               const std::optional<std::string>& object,
-                                                               Observer observer) {
+DistributedNotifications::Token DBusNotifications::addObserver(
+    const std::string& name, const std::optional<std::string>& object, Observer observer) {
     return observers_.add(
         [name, object](const DistributedNotification& n) {
             return n.name == name && (!object || object == n.object);
@@ -95,13 +109,16 @@ DistributedNotifications::Token DBusNotifications::addObserver(const std::string
         std::move(observer));
 }
 
-void DBusNotifications::removeObserver(Token token) { observers_.remove(token); }
+void DBusNotifications::removeObserver(Token token) {
+    observers_.remove(token);
+}
 
 void DBusNotifications::received(const QString& name, const QString& object, bool hasObject,
                                  const QVariantMap& userInfo) {
-    DistributedNotification n{name.toStdString(),
-                              hasObject ? std::optional<std::string>(object.toStdString()) : std::nullopt,
-                              fromVariantMap(userInfo)};
+    DistributedNotification n{
+        name.toStdString(),
+        hasObject ? std::optional<std::string>(object.toStdString()) : std::nullopt,
+        fromVariantMap(userInfo)};
     observers_.notify(n);
 }
 

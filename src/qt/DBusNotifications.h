@@ -30,7 +30,8 @@ public:
     static Value::Dictionary fromVariantMap(const QVariantMap& map);
 
 private slots:
-    void received(const QString& name, const QString& object, bool hasObject, const QVariantMap& userInfo);
+    void received(const QString& name, const QString& object, bool hasObject,
+                  const QVariantMap& userInfo);
 
 private:
     ObserverList<DistributedNotification> observers_;

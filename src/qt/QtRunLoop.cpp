@@ -1,7 +1,6 @@
 #include "qt/QtRunLoop.h"
 
 #include <QTimer>
-
 #include <cmath>
 
 namespace kivrel {

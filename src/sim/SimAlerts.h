@@ -17,7 +17,9 @@ public:
     void answerNext(AlertResponse response) { answers_.push_back(response); }
     /// Called while each alert is up, before it is answered: what the user does then
     /// (the request's `showHelp` is its help button).
-    void setWhileShown(std::function<void(const AlertRequest&)> whileShown) { whileShown_ = std::move(whileShown); }
+    void setWhileShown(std::function<void(const AlertRequest&)> whileShown) {
+        whileShown_ = std::move(whileShown);
+    }
     AlertResponse runModal(const AlertRequest& request) override;
     const std::vector<AlertRequest>& shown() const { return shown_; }
 

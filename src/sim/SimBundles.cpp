@@ -3,7 +3,8 @@
 namespace kivrel {
 
 SimBundles::SimBundles() {
-    setMainBundlePath(std::string(kInstalledPane) + "/Contents/Resources/KivrelAgent.app", kInstalledPane);
+    setMainBundlePath(std::string(kInstalledPane) + "/Contents/Resources/KivrelAgent.app",
+                      kInstalledPane);
 }
 
 void SimBundles::setMainBundlePath(const std::string& path, const std::string& existingPane) {

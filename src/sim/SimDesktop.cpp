@@ -19,7 +19,9 @@ std::string SimDesktop::describe(std::uint32_t number) const {
            w->info.ownerName.value_or("unknown") + ")";
 }
 
-void SimDesktop::setScreens(std::vector<Rect> frames) { screens_ = std::move(frames); }
+void SimDesktop::setScreens(std::vector<Rect> frames) {
+    screens_ = std::move(frames);
+}
 
 float SimDesktop::mainScreenHeight() {
     if (mainScreenHeight_) return *mainScreenHeight_;
@@ -127,7 +129,8 @@ void SimDesktop::deliverKey(std::uint16_t keyCode, bool down, bool synthetic) {
     keys_.push_back({activePid_, keyCode, down, synthetic});
     Application* app = application(activePid_);
     note(std::string(synthetic ? "synthetic " : "") + "key " + std::to_string(keyCode) +
-         (down ? " down" : " up") + " reaches " + (app ? app->name : std::string("no application")));
+         (down ? " down" : " up") + " reaches " +
+         (app ? app->name : std::string("no application")));
 }
 
 std::optional<std::vector<WindowInfo>> SimDesktop::copyWindowInfo(std::uint32_t options,
@@ -144,7 +147,8 @@ std::optional<std::vector<WindowInfo>> SimDesktop::copyWindowInfo(std::uint32_t 
     if (request.relative() && reference == windows_.end()) return list;
     for (auto it = windows_.begin(); it != windows_.end(); ++it) {
         const int place = it < reference ? -1 : (it == reference ? 0 : 1);
-        if (request.wantsPlace(place) && request.keeps(it->info, it->desktopElement)) list.push_back(it->info);
+        if (request.wantsPlace(place) && request.keeps(it->info, it->desktopElement))
+            list.push_back(it->info);
     }
     return list;
 }

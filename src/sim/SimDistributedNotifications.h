@@ -13,7 +13,9 @@ public:
     SimDistributedNotifications(SimNotificationBus& bus, std::string process)
         : bus_(bus), process_(std::move(process)) {}
 
-    void post(const DistributedNotification& notification) override { bus_.post(process_, notification); }
+    void post(const DistributedNotification& notification) override {
+        bus_.post(process_, notification);
+    }
     Token addObserver(const std::string& name, const std::optional<std::string>& object,
                       Observer observer) override {
         return bus_.addObserver(process_, name, object, std::move(observer));

@@ -50,8 +50,10 @@ void SimKeyboard::send(const KeyEvent& event) {
     // A tap may be created or destroyed while events are handled: visit a copy.
     std::vector<Tap*> taps = serviced_ && !serviced_() ? std::vector<Tap*>{} : taps_;
     for (Tap* tap : taps)
-        if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end() && tap->see(event)) consumed = true;
-    if (!consumed && event.type != kFlagsChanged) desktop_.deliverKey(event.keyCode, event.type == kKeyDown, false);
+        if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end() && tap->see(event))
+            consumed = true;
+    if (!consumed && event.type != kFlagsChanged)
+        desktop_.deliverKey(event.keyCode, event.type == kKeyDown, false);
 }
 
 }  // namespace kivrel

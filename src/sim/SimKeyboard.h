@@ -17,7 +17,8 @@ class SimKeyboard : public KeyboardTaps {
 public:
     explicit SimKeyboard(SimDesktop& desktop) : desktop_(desktop) {}
 
-    std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly, Callback callback) override;
+    std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly,
+                                        Callback callback) override;
     void postKeyEvent(std::uint16_t keyCode, bool keyDown) override;
 
     /// While false (a modal alert runs), events reach no tap: keys go straight to the

@@ -20,8 +20,8 @@ void SimNotificationBus::removeObserver(DistributedNotifications::Token token) {
 }
 
 std::size_t SimNotificationBus::count(const std::string& name) const {
-    return static_cast<std::size_t>(std::count_if(posted_.begin(), posted_.end(),
-                                                  [&](const auto& p) { return p.second.name == name; }));
+    return static_cast<std::size_t>(std::count_if(
+        posted_.begin(), posted_.end(), [&](const auto& p) { return p.second.name == name; }));
 }
 
 void SimNotificationBus::post(const std::string& process, const DistributedNotification& note) {

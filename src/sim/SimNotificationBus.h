@@ -23,7 +23,9 @@ public:
     void post(const std::string& process, const DistributedNotification& notification);
 
     /// Every notice posted, in order, with the poster's process name.
-    const std::vector<std::pair<std::string, DistributedNotification>>& posted() const { return posted_; }
+    const std::vector<std::pair<std::string, DistributedNotification>>& posted() const {
+        return posted_;
+    }
     /// How many notices of that name were posted.
     std::size_t count(const std::string& name) const;
 

@@ -19,7 +19,8 @@ std::string number(float v) {
 }
 
 std::string rect(const Rect& r) {
-    return "(" + number(r.x) + ", " + number(r.y) + ", " + number(r.width) + ", " + number(r.height) + ")";
+    return "(" + number(r.x) + ", " + number(r.y) + ", " + number(r.width) + ", " +
+           number(r.height) + ")";
 }
 
 const TBXHUDView* visiblePanel(const ViewNode& view) {

@@ -16,7 +16,8 @@ bool SimProcesses::setFrontProcess(std::int32_t pid, bool frontWindowOnly) {
 std::shared_ptr<const PlatformImage> SimProcesses::applicationIcon(std::int32_t pid) {
     SimDesktop::Application* app = desktop_.application(pid);
     if (!app || !app->running || !app->bundleFound) return nullptr;
-    return std::make_shared<SimImage>(app->hasIcon ? "icon of " + app->name : "generic application icon");
+    return std::make_shared<SimImage>(app->hasIcon ? "icon of " + app->name
+                                                   : "generic application icon");
 }
 
 }  // namespace kivrel

@@ -11,7 +11,8 @@ void SimTrace::add(const std::string& what) {
 }
 
 std::vector<std::string> SimTrace::takeNew() {
-    std::vector<std::string> fresh(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
+    std::vector<std::string> fresh(lines_.begin() + static_cast<std::ptrdiff_t>(taken_),
+                                   lines_.end());
     taken_ = lines_.size();
     return fresh;
 }

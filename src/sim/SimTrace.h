@@ -16,7 +16,10 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
     /// The lines added since the last call.
     std::vector<std::string> takeNew();
-    void clear() { lines_.clear(); taken_ = 0; }
+    void clear() {
+        lines_.clear();
+        taken_ = 0;
+    }
 
 private:
     std::function<double()> clock_;

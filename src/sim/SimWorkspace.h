@@ -13,7 +13,9 @@ namespace kivrel {
 class SimWorkspace : public Workspace {
 public:
     void setTrace(SimTrace* trace) { trace_ = trace; }
-    void setOnOpenFile(std::function<void(const std::string&)> handler) { onOpenFile_ = std::move(handler); }
+    void setOnOpenFile(std::function<void(const std::string&)> handler) {
+        onOpenFile_ = std::move(handler);
+    }
 
     bool openFile(const std::string& path) override;
     bool openURL(const std::string& url) override;

@@ -21,9 +21,9 @@ SimulatedSession::~SimulatedSession() {
 }
 
 AgentServices SimulatedSession::services() {
-    return {desktop, desktop,  preferences, keyboard,  layout,     runLoop,
-            accessibility, processes, capture, sound,  alerts,     distributed,
-            workspace, bundles,  log,         text,      appearance, display};
+    return {desktop,       desktop,   preferences, keyboard, layout,     runLoop,
+            accessibility, processes, capture,     sound,    alerts,     distributed,
+            workspace,     bundles,   log,         text,     appearance, display};
 }
 
 void SimulatedSession::startAgent() {
@@ -43,7 +43,8 @@ void SimulatedSession::addWindow(std::uint32_t number, std::int32_t pid, const s
     w.ownerPID = pid;
     w.ownerName = app;
     w.title = title;
-    w.bounds = {frame.x, desktop.mainScreenHeight() - frame.y - frame.height, frame.width, frame.height};
+    w.bounds = {frame.x, desktop.mainScreenHeight() - frame.y - frame.height, frame.width,
+                frame.height};
     w.layer = layer;
     desktop.addWindowAtBack(w);
 }
@@ -57,7 +58,8 @@ void SimulatedSession::setSetting(const std::string& key, const Value& value) {
     MemoryPreferences pane(store);
     pane.setValue(key, value, TBXKVAppID);
     pane.synchronize(TBXKVAppID);
-    SimDistributedNotifications(bus, "Kivrel").post({TBXKVPrefsChanged, std::string(TBXKVAppID), {}});
+    SimDistributedNotifications(bus, "Kivrel")
+        .post({TBXKVPrefsChanged, std::string(TBXKVAppID), {}});
 }
 
 void SimulatedSession::noteSelection() {

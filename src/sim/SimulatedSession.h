@@ -6,7 +6,6 @@
 #include "agent/AgentServices.h"
 #include "agent/TBXKeyHandler.h"
 #include "agent/TBXWindowController.h"
-#include "sim/SimOverlayDisplay.h"
 #include "base/NotificationCenter.h"
 #include "model/TBXWindowArray.h"
 #include "sim/MemoryPreferences.h"
@@ -18,6 +17,7 @@
 #include "sim/SimDistributedNotifications.h"
 #include "sim/SimKeyboard.h"
 #include "sim/SimNotificationBus.h"
+#include "sim/SimOverlayDisplay.h"
 #include "sim/SimProcesses.h"
 #include "sim/SimRunLoop.h"
 #include "sim/SimSound.h"
@@ -81,7 +81,7 @@ public:
     SimOverlayDisplay display;
     NotificationCenter center;
 
-    AgentServices services() ;
+    AgentServices services();
     std::unique_ptr<TBXWindowArray> windows;
     std::unique_ptr<TBXKeyHandler> keyHandler;
     std::unique_ptr<TBXWindowController> controller;

@@ -13,6 +13,7 @@ struct KeyCharacter {
     char16_t character;
 };
 
+// clang-format off
 constexpr std::array kUsLayout = std::to_array<KeyCharacter>({
     {vk::A, u'a'}, {vk::S, u's'}, {vk::D, u'd'}, {vk::F, u'f'}, {vk::H, u'h'}, {vk::G, u'g'},
     {vk::Z, u'z'}, {vk::X, u'x'}, {vk::C, u'c'}, {vk::V, u'v'}, {vk::IsoSection, u'<'},
@@ -40,6 +41,7 @@ constexpr std::array kUsLayout = std::to_array<KeyCharacter>({
     {vk::LeftArrow, 0xF702}, {vk::RightArrow, 0xF703}, {vk::DownArrow, 0xF701},
     {vk::UpArrow, 0xF700},
 });
+// clang-format on
 
 }  // namespace
 

@@ -6,7 +6,9 @@ namespace kivrel {
 
 namespace {
 
-QColor qcolor(const Color& c) { return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha); }
+QColor qcolor(const Color& c) {
+    return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha);
+}
 
 }  // namespace
 
@@ -20,11 +22,15 @@ QBrush HUDPalette::gradientBrush(const TBXHUDTheme::Gradient& gradient, qreal he
 QPalette HUDPalette::paletteFor(const TBXHUDTheme& theme) {
     QPalette p;
     const qreal controlHeight = 24;
-    p.setBrush(QPalette::Active, QPalette::Button, gradientBrush(theme.normalGradient(), controlHeight));
-    p.setBrush(QPalette::Inactive, QPalette::Button, gradientBrush(theme.normalGradient(), controlHeight));
+    p.setBrush(QPalette::Active, QPalette::Button,
+               gradientBrush(theme.normalGradient(), controlHeight));
+    p.setBrush(QPalette::Inactive, QPalette::Button,
+               gradientBrush(theme.normalGradient(), controlHeight));
     // Pushed and highlighted controls share one gradient.
-    p.setBrush(QPalette::Active, QPalette::Highlight, gradientBrush(theme.pushedGradient(), controlHeight));
-    p.setBrush(QPalette::Active, QPalette::Dark, gradientBrush(theme.highlightGradient(), controlHeight));
+    p.setBrush(QPalette::Active, QPalette::Highlight,
+               gradientBrush(theme.pushedGradient(), controlHeight));
+    p.setBrush(QPalette::Active, QPalette::Dark,
+               gradientBrush(theme.highlightGradient(), controlHeight));
     p.setColor(QPalette::Light, qcolor(theme.strokeColor()));
     p.setColor(QPalette::Shadow, qcolor(theme.darkStrokeColor()));
     p.setColor(QPalette::Base, qcolor(theme.normalSolidFill()));

@@ -1,30 +1,32 @@
 #include "ui/OverlayWidget.h"
 
-#include <cmath>
-
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyle>
+#include <cmath>
 
 #include "agent/overlay/TBXHUDView.h"
 #include "agent/overlay/TBXTransparentWindow.h"
-#include "ui/HUDFonts.h"
 #include "linux/ArgbImage.h"
 #include "linux/NamedIcon.h"
+#include "ui/HUDFonts.h"
 
 namespace kivrel {
 
 namespace {
 
-QColor qcolor(const Color& c) { return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha); }
+QColor qcolor(const Color& c) {
+    return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha);
+}
 
 }  // namespace
 
 OverlayWidget::OverlayWidget()
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint |
-                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus | Qt::Tool) {
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
+                           Qt::WindowDoesNotAcceptFocus | Qt::Tool) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -35,8 +37,8 @@ QImage OverlayWidget::imageOf(const PlatformImage* image) {
     if (auto* argb = dynamic_cast<const ArgbImage*>(image)) {
         QImage q(argb->width(), argb->height(), QImage::Format_ARGB32);
         for (int y = 0; y < argb->height(); ++y)
-            std::copy_n(argb->pixels().data() + static_cast<std::size_t>(y) * argb->width(), argb->width(),
-                        reinterpret_cast<std::uint32_t*>(q.scanLine(y)));
+            std::copy_n(argb->pixels().data() + static_cast<std::size_t>(y) * argb->width(),
+                        argb->width(), reinterpret_cast<std::uint32_t*>(q.scanLine(y)));
         return q;
     }
     if (auto* named = dynamic_cast<const NamedIcon*>(image)) {
@@ -48,9 +50,13 @@ QImage OverlayWidget::imageOf(const PlatformImage* image) {
     return {};
 }
 
-QPointF OverlayWidget::flip(float x, float y) const { return {x, height() - y}; }
+QPointF OverlayWidget::flip(float x, float y) const {
+    return {x, height() - y};
+}
 
-QRectF OverlayWidget::flip(float x, float y, float w, float h) const { return {x, height() - y - h, w, h}; }
+QRectF OverlayWidget::flip(float x, float y, float w, float h) const {
+    return {x, height() - y - h, w, h};
+}
 
 void OverlayWidget::present(const TBXTransparentWindow& window, bool translucent) {
     window_ = &window;
@@ -73,24 +79,31 @@ QPainterPath OverlayWidget::outline() const {
     if (!window_) return path;
     for (const PathElement& e : window_->contentView().outlinePath()) {
         switch (e.kind) {
-            case PathElement::kMove: path.moveTo(flip(e.to.x, e.to.y)); break;
-            case PathElement::kLine: path.lineTo(flip(e.to.x, e.to.y)); break;
+            case PathElement::kMove:
+                path.moveTo(flip(e.to.x, e.to.y));
+                break;
+            case PathElement::kLine:
+                path.lineTo(flip(e.to.x, e.to.y));
+                break;
             case PathElement::kCurve:
                 path.cubicTo(flip(e.control1.x, e.control1.y), flip(e.control2.x, e.control2.y),
                              flip(e.to.x, e.to.y));
                 break;
-            case PathElement::kClose: path.closeSubpath(); break;
+            case PathElement::kClose:
+                path.closeSubpath();
+                break;
         }
     }
     return path;
 }
 
-void OverlayWidget::collectPanels(const ViewNode& view, QPointF origin, std::vector<QRectF>& out) const {
+void OverlayWidget::collectPanels(const ViewNode& view, QPointF origin,
+                                  std::vector<QRectF>& out) const {
     if (view.hidden()) return;
     QPointF at = origin + QPointF(view.frame().x, view.frame().y);
     if (dynamic_cast<const TBXHUDView*>(&view)) {
-        out.push_back(flip(static_cast<float>(at.x()), static_cast<float>(at.y()), view.frame().width,
-                           view.frame().height));
+        out.push_back(flip(static_cast<float>(at.x()), static_cast<float>(at.y()),
+                           view.frame().width, view.frame().height));
         return;
     }
     for (const auto& sub : view.subviews()) collectPanels(*sub, at, out);
@@ -99,7 +112,8 @@ void OverlayWidget::collectPanels(const ViewNode& view, QPointF origin, std::vec
 std::vector<QRectF> OverlayWidget::panelRects() const {
     std::vector<QRectF> rects;
     if (window_)
-        for (const auto& sub : window_->contentView().subviews()) collectPanels(*sub, {0, 0}, rects);
+        for (const auto& sub : window_->contentView().subviews())
+            collectPanels(*sub, {0, 0}, rects);
     return rects;
 }
 
@@ -116,7 +130,8 @@ void OverlayWidget::paintEvent(QPaintEvent*) {
         QImage preview = imageOf(view.preview().get());
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(flip(view.xInset(), view.yInset(), static_cast<float>(preview.width()),
-                         static_cast<float>(preview.height())).topLeft(),
+                         static_cast<float>(preview.height()))
+                        .topLeft(),
                     preview);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
@@ -144,7 +159,8 @@ void OverlayWidget::paintPanels(QPainter& p, const ViewNode& view, QPointF origi
 
 void OverlayWidget::paintPanel(QPainter& p, const TBXHUDView& panel, QPointF at) {
     auto local = [&](const Rect& r) {
-        return flip(static_cast<float>(at.x()) + r.x, static_cast<float>(at.y()) + r.y, r.width, r.height);
+        return flip(static_cast<float>(at.x()) + r.x, static_cast<float>(at.y()) + r.y, r.width,
+                    r.height);
     };
     const Rect frame = panel.frame();
     QPainterPath background;
@@ -162,7 +178,8 @@ void OverlayWidget::paintPanel(QPainter& p, const TBXHUDView& panel, QPointF at)
         return p.fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideRight,
                                           static_cast<int>(std::ceil(line.width)));
     };
-    p.drawText(local(panel.appFrame()), Qt::AlignLeft | Qt::AlignTop, elided(panel.appName(), panel.appFrame()));
+    p.drawText(local(panel.appFrame()), Qt::AlignLeft | Qt::AlignTop,
+               elided(panel.appName(), panel.appFrame()));
     p.setFont(HUDFonts::font(TBXHUDView::kWindowTitleSize));
     p.drawText(local(panel.windowFrame()), Qt::AlignLeft | Qt::AlignTop,
                elided(panel.windowTitle(), panel.windowFrame()));

@@ -1,23 +1,26 @@
 #include "ui/QtOverlayDisplay.h"
 
-#include "agent/overlay/TBXTransparentWindow.h"
-#include "ui/OverlayWidget.h"
+#include <malloc.h>
 
 #include <QTimer>
 #include <QWindow>
-
-#include <malloc.h>
-
 #include <cmath>
+
+#include "agent/overlay/TBXTransparentWindow.h"
+#include "ui/OverlayWidget.h"
 
 namespace kivrel {
 
 QtOverlayDisplay::QtOverlayDisplay(Screens& screens, std::function<bool()> compositing)
-    : screens_(screens), compositing_(std::move(compositing)), widget_(std::make_unique<OverlayWidget>()) {}
+    : screens_(screens),
+      compositing_(std::move(compositing)),
+      widget_(std::make_unique<OverlayWidget>()) {}
 
 QtOverlayDisplay::~QtOverlayDisplay() = default;
 
-QWidget* QtOverlayDisplay::widget() const { return widget_.get(); }
+QWidget* QtOverlayDisplay::widget() const {
+    return widget_.get();
+}
 
 void QtOverlayDisplay::update(const TBXTransparentWindow& window) {
     if (!window.isVisible()) {

@@ -1,8 +1,8 @@
 #include "ui/QtTextMeasurer.h"
 
-#include "ui/HUDFonts.h"
-
 #include <QFontMetricsF>
+
+#include "ui/HUDFonts.h"
 
 namespace kivrel {
 

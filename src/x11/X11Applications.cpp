@@ -3,8 +3,8 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 
 #include "linux/ArgbImage.h"
 #include "linux/NamedIcon.h"
@@ -37,13 +37,14 @@ bool X11Applications::raise(std::int32_t pid, std::uint64_t element) {
     const auto window = static_cast<xcb_window_t>(element);
     bool ok;
     if (x_.hasEwmhWindowManager()) {
-        ok = x_.check(xcb_ewmh_request_restack_window(x_.ewmh(), x_.screenNumber(), window, XCB_NONE,
-                                                      XCB_STACK_MODE_ABOVE),
+        ok = x_.check(xcb_ewmh_request_restack_window(x_.ewmh(), x_.screenNumber(), window,
+                                                      XCB_NONE, XCB_STACK_MODE_ABOVE),
                       "raising a window");
     } else {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        ok = x_.check(xcb_configure_window_checked(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above),
-                      "raising a window");
+        ok = x_.check(
+            xcb_configure_window_checked(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above),
+            "raising a window");
     }
     if (ok) raised_[pid] = window;
     x_.flush();
@@ -53,8 +54,8 @@ bool X11Applications::raise(std::int32_t pid, std::uint64_t element) {
 bool X11Applications::exists(std::int32_t pid) {
     if (const xcb_window_t window = X11WindowList::windowOfApplication(pid)) {
         // A window standing for its own application lives as long as the window.
-        XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(x_.get(), xcb_get_window_attributes(x_.get(), window), nullptr));
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            x_.get(), xcb_get_window_attributes(x_.get(), window), nullptr));
         return attributes != nullptr;
     }
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
@@ -63,15 +64,16 @@ bool X11Applications::exists(std::int32_t pid) {
 void X11Applications::activate(xcb_window_t window) {
     if (x_.hasEwmhWindowManager()) {
         x_.check(xcb_ewmh_request_change_active_window(x_.ewmh(), x_.screenNumber(), window,
-                                                       XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
-                                                       XCB_NONE),
+                                                       XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                                       XCB_CURRENT_TIME, XCB_NONE),
                  "activating a window");
         return;
     }
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
     x_.check(xcb_configure_window_checked(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above),
              "raising a window");
-    x_.check(xcb_set_input_focus_checked(x_.get(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME),
+    x_.check(xcb_set_input_focus_checked(x_.get(), XCB_INPUT_FOCUS_POINTER_ROOT, window,
+                                         XCB_CURRENT_TIME),
              "focusing a window");
 }
 
@@ -101,18 +103,22 @@ std::shared_ptr<const PlatformImage> X11Applications::applicationIcon(std::int32
     std::string className;
     for (const auto& e : windows_.windowsOfProcess(pid)) {
         xcb_ewmh_get_wm_icon_reply_t icons;
-        if (xcb_ewmh_get_wm_icon_reply(x_.ewmh(), xcb_ewmh_get_wm_icon(x_.ewmh(), e.info.number), &icons,
-                                       nullptr)) {
+        if (xcb_ewmh_get_wm_icon_reply(x_.ewmh(), xcb_ewmh_get_wm_icon(x_.ewmh(), e.info.number),
+                                       &icons, nullptr)) {
             // The smallest icon at least 64 wide, else the largest.
             std::shared_ptr<ArgbImage> best;
-            for (auto it = xcb_ewmh_get_wm_icon_iterator(&icons); it.rem; xcb_ewmh_get_wm_icon_next(&it)) {
+            for (auto it = xcb_ewmh_get_wm_icon_iterator(&icons); it.rem;
+                 xcb_ewmh_get_wm_icon_next(&it)) {
                 const int w = static_cast<int>(it.width), h = static_cast<int>(it.height);
                 if (w <= 0 || h <= 0 || w > 1024 || h > 1024) continue;
-                const bool better = !best || (best->width() < kIconSize ? w > best->width()
-                                                                        : (w >= kIconSize && w < best->width()));
+                const bool better =
+                    !best || (best->width() < kIconSize ? w > best->width()
+                                                        : (w >= kIconSize && w < best->width()));
                 if (better)
                     best = std::make_shared<ArgbImage>(
-                        w, h, std::vector<std::uint32_t>(it.data, it.data + static_cast<std::size_t>(w) * h));
+                        w, h,
+                        std::vector<std::uint32_t>(it.data,
+                                                   it.data + static_cast<std::size_t>(w) * h));
             }
             xcb_ewmh_get_wm_icon_reply_wipe(&icons);
             if (best) return best;
@@ -121,21 +127,24 @@ std::shared_ptr<const PlatformImage> X11Applications::applicationIcon(std::int32
     }
     // The icon theme's icon of the application, else the generic one.
     std::string name = className;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return std::make_shared<NamedIcon>(name.empty() ? std::string(NamedIcon::kGenericApplication) : name);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return std::make_shared<NamedIcon>(name.empty() ? std::string(NamedIcon::kGenericApplication)
+                                                    : name);
 }
 
 std::shared_ptr<const PlatformImage> X11Applications::captureWindow(std::uint32_t windowID) {
     XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(x_.get(), xcb_get_geometry(x_.get(), windowID), nullptr));
     if (!geometry || geometry->width == 0 || geometry->height == 0) return nullptr;
-    XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-        x_.get(),
-        xcb_get_image(x_.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, windowID, 0, 0, geometry->width, geometry->height,
-                      ~0u),
-        nullptr));
+    XcbReply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(x_.get(),
+                            xcb_get_image(x_.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, windowID, 0, 0,
+                                          geometry->width, geometry->height, ~0u),
+                            nullptr));
     const std::size_t count = static_cast<std::size_t>(geometry->width) * geometry->height;
-    if (!image || image->depth < 24 || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < count * 4)
+    if (!image || image->depth < 24 ||
+        static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < count * 4)
         return nullptr;
     const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
     std::vector<std::uint32_t> pixels(data, data + count);

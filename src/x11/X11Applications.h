@@ -14,9 +14,9 @@ namespace kivrel {
 /// The applications of an X11 desktop, as the accessibility and process services see
 /// them: an application's windows are the managed windows of its process, front to
 /// back, with their frames (a window whose process is unknown is an application of
-/// its own, see `X11WindowList::windowAsApplication`); raising restacks a window above its siblings; bringing
-/// an application forward activates its windows through the window manager (as a pager
-/// does). Also the bell and pictures of windows.
+/// its own, see `X11WindowList::windowAsApplication`); raising restacks a window above its
+/// siblings; bringing an application forward activates its windows through the window manager (as a
+/// pager does). Also the bell and pictures of windows.
 class X11Applications : public Accessibility, public Processes, public WindowCapture, public Sound {
 public:
     X11Applications(XcbConnection& connection, X11WindowList& windows)

@@ -16,22 +16,26 @@ namespace kivrel {
 namespace {
 
 constexpr std::uint16_t kShift = XCB_MOD_MASK_SHIFT, kLock = XCB_MOD_MASK_LOCK,
-                        kControl = XCB_MOD_MASK_CONTROL, kAlt = XCB_MOD_MASK_1, kNumLock = XCB_MOD_MASK_2,
-                        kSuper = XCB_MOD_MASK_4;
+                        kControl = XCB_MOD_MASK_CONTROL, kAlt = XCB_MOD_MASK_1,
+                        kNumLock = XCB_MOD_MASK_2, kSuper = XCB_MOD_MASK_4;
 
 struct ModifierFlag {
     std::uint16_t xMask;
     std::uint32_t flag;
 };
 // X modifiers and the event flags they stand for; Num Lock is ignored.
+// clang-format off
 constexpr ModifierFlag kModifierFlags[] = {
     {kLock, 0x10000}, {kShift, 0x20000}, {kControl, 0x40000}, {kAlt, 0x80000}, {kSuper, 0x100000},
 };
+// clang-format on
 
 // X modifiers of the rows of the server's modifier map, in the map's order.
+// clang-format off
 constexpr std::uint16_t kModifierMapRows[] = {
     kShift, kLock, kControl, kAlt, kNumLock, XCB_MOD_MASK_3, kSuper, XCB_MOD_MASK_5,
 };
+// clang-format on
 
 }  // namespace
 
@@ -55,7 +59,9 @@ public:
     }
     bool isEnabled() const override { return enabled_; }
     KeyEventType type() const { return type_; }
-    bool see(const KeyEvent& e) { return enabled_ && e.type == type_ && callback_(e) && !listenOnly_; }
+    bool see(const KeyEvent& e) {
+        return enabled_ && e.type == type_ && callback_(e) && !listenOnly_;
+    }
 
 private:
     X11Keyboard& owner_;
@@ -71,34 +77,35 @@ X11Keyboard::X11Keyboard(XcbConnection& connection) : x_(connection) {
     loadKeymap();
 
     // Repeats of a held key come as presses without releases in between.
-    xcb_discard_reply(x_.get(), xcb_xkb_per_client_flags(x_.get(), XCB_XKB_ID_USE_CORE_KBD,
-                                                          XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                                          XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                                          0, 0, 0)
-                                     .sequence);
-    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
-                                 XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    xcb_discard_reply(
+        x_.get(), xcb_xkb_per_client_flags(x_.get(), XCB_XKB_ID_USE_CORE_KBD,
+                                           XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                           XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0)
+                      .sequence);
+    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
+                                 XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
     const std::uint16_t mapParts =
         XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
         XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
         XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    const std::uint16_t stateParts = XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
-                                     XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
-                                     XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+    const std::uint16_t stateParts =
+        XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
+        XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
+        XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
     xcb_xkb_select_events_details_t details{};
     details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.affectState = stateParts;
     details.stateDetails = stateParts;
-    x_.check(xcb_xkb_select_events_aux_checked(x_.get(), XCB_XKB_ID_USE_CORE_KBD, events, 0, 0, mapParts,
-                                               mapParts, &details),
+    x_.check(xcb_xkb_select_events_aux_checked(x_.get(), XCB_XKB_ID_USE_CORE_KBD, events, 0, 0,
+                                               mapParts, mapParts, &details),
              "selecting keyboard events");
     loadModifierKeys();
     selectRawKeys();
 
     // The modifiers held right now.
-    XcbReply<xcb_xkb_get_state_reply_t> state(
-        xcb_xkb_get_state_reply(x_.get(), xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
+        x_.get(), xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
     if (state) {
         modifierState_ = state->mods;
         flags_ = flagsOfModifierState(state->mods);
@@ -131,7 +138,8 @@ void X11Keyboard::loadModifierKeys() {
     const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(map.get());
     const int perRow = map->keycodes_per_modifier;
     for (int row = 0; row < 8; ++row) {
-        if (!(flagsOfModifierState(kModifierMapRows[row]))) continue;  // Num Lock and the others count not
+        if (!(flagsOfModifierState(kModifierMapRows[row])))
+            continue;  // Num Lock and the others count not
         for (int i = 0; i < perRow; ++i)
             if (keys[row * perRow + i] != 0) modifierKeys_.set(keys[row * perRow + i]);
     }
@@ -143,8 +151,11 @@ void X11Keyboard::selectRawKeys() {
     if (!xinput || !xinput->present) return;
     XcbReply<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
         x_.get(), xcb_input_xi_query_version(x_.get(), 2, 1), nullptr));
-    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
-        x_.log("       the X Input extension is older than 2.1; modifier keys are seen by their changes only");
+    if (!version || version->major_version < 2 ||
+        (version->major_version == 2 && version->minor_version < 1)) {
+        x_.log(
+            "       the X Input extension is older than 2.1; modifier keys are seen by their "
+            "changes only");
         return;
     }
     struct {
@@ -164,7 +175,8 @@ std::uint32_t X11Keyboard::flagsOfModifierState(std::uint16_t state) {
     return flags;
 }
 
-std::unique_ptr<EventTap> X11Keyboard::createTap(KeyEventType type, bool listenOnly, Callback callback) {
+std::unique_ptr<EventTap> X11Keyboard::createTap(KeyEventType type, bool listenOnly,
+                                                 Callback callback) {
     auto tap = std::make_unique<Tap>(*this, type, listenOnly, std::move(callback));
     taps_.push_back(tap.get());
     tap->setEnabled(true);
@@ -178,10 +190,12 @@ bool X11Keyboard::grabKeys() {
     const std::uint16_t held = modifierState_ & (kShift | kControl | kAlt | kSuper);
     bool refused = false;
     for (std::int32_t code : grabbedFor_) {
-        auto keycode = code >= 0 ? EvdevKeyMap::xKeycodeForVirtualKey(static_cast<std::uint16_t>(code))
-                                 : std::nullopt;
+        auto keycode = code >= 0
+                           ? EvdevKeyMap::xKeycodeForVirtualKey(static_cast<std::uint16_t>(code))
+                           : std::nullopt;
         if (!keycode || *keycode > 255) continue;
-        for (std::uint16_t extra : {std::uint16_t{0}, kLock, kNumLock, static_cast<std::uint16_t>(kLock | kNumLock)}) {
+        for (std::uint16_t extra :
+             {std::uint16_t{0}, kLock, kNumLock, static_cast<std::uint16_t>(kLock | kNumLock)}) {
             const auto mods = static_cast<std::uint16_t>(held | extra);
             int error = x_.errorOf(xcb_grab_key_checked(x_.get(), 1, x_.root(), mods,
                                                         static_cast<std::uint8_t>(*keycode),
@@ -198,10 +212,11 @@ bool X11Keyboard::grabKeys() {
         x_.log("       a key grab was refused; taking the keyboard for the selection");
         for (const auto& [key, mods] : grabs_) xcb_ungrab_key(x_.get(), key, x_.root(), mods);
         grabs_.clear();
-        XcbReply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
-            x_.get(),
-            xcb_grab_keyboard(x_.get(), 1, x_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-            nullptr));
+        XcbReply<xcb_grab_keyboard_reply_t> grab(
+            xcb_grab_keyboard_reply(x_.get(),
+                                    xcb_grab_keyboard(x_.get(), 1, x_.root(), XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr));
         activeGrab_ = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
         if (!activeGrab_) x_.log("       the keyboard could not be taken either");
     }
@@ -214,10 +229,12 @@ void X11Keyboard::markKeysDown() {
     // A key that is down when the grabs begin was pressed before: its next presses
     // are repeats.
     held_.clear();
-    XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(x_.get(), xcb_query_keymap(x_.get()), nullptr));
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(x_.get(), xcb_query_keymap(x_.get()), nullptr));
     if (!keymap) return;
     for (int keycode = 8; keycode < 256; ++keycode)
-        if (keymap->keys[keycode / 8] & (1u << (keycode % 8))) held_.insert(static_cast<std::uint8_t>(keycode));
+        if (keymap->keys[keycode / 8] & (1u << (keycode % 8)))
+            held_.insert(static_cast<std::uint8_t>(keycode));
 }
 
 void X11Keyboard::releaseKeys() {
@@ -246,8 +263,8 @@ void X11Keyboard::postKeyEvent(std::uint16_t keyCode, bool keyDown) {
     auto keycode = EvdevKeyMap::xKeycodeForVirtualKey(keyCode);
     if (!keycode || *keycode > 255) return;
     x_.check(xcb_test_fake_input_checked(x_.get(), keyDown ? XCB_KEY_PRESS : XCB_KEY_RELEASE,
-                                         static_cast<std::uint8_t>(*keycode), XCB_CURRENT_TIME, XCB_NONE,
-                                         0, 0, 0),
+                                         static_cast<std::uint8_t>(*keycode), XCB_CURRENT_TIME,
+                                         XCB_NONE, 0, 0, 0),
              "sending a key");
 }
 
@@ -291,7 +308,8 @@ void X11Keyboard::handle(const xcb_generic_event_t* event) {
 
 void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
     const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
-    if (raw->event_type != XCB_INPUT_RAW_KEY_PRESS && raw->event_type != XCB_INPUT_RAW_KEY_RELEASE) return;
+    if (raw->event_type != XCB_INPUT_RAW_KEY_PRESS && raw->event_type != XCB_INPUT_RAW_KEY_RELEASE)
+        return;
     const auto keycode = static_cast<std::uint8_t>(raw->detail);
     if (raw->event_type == XCB_INPUT_RAW_KEY_RELEASE) held_.erase(keycode);
     if (!modifierKeys_.test(keycode)) return;
@@ -336,7 +354,8 @@ void X11Keyboard::handleXkb(const xcb_generic_event_t* event) {
             postFlags(state->mods);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
+#include "linux/XkbKeyboardLayout.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
-#include "linux/XkbKeyboardLayout.h"
 #include "x11/XcbConnection.h"
 
 struct xkb_context;
@@ -21,9 +21,9 @@ namespace kivrel {
 /// (raw key events of the X Input extension, which come whoever else grabs the
 /// keyboard) reports the modifiers held after it, even when they did not change (a
 /// second Control key); XKB state notifications report the changes that come without
-/// a key, and all changes while the agent holds the keyboard itself. Key presses reach the agent through passive grabs
-/// of the command keys with the modifiers held when the key-down tap is enabled (with
-/// the Caps Lock and Num Lock variants), released again when it is disabled. Window
+/// a key, and all changes while the agent holds the keyboard itself. Key presses reach the agent
+/// through passive grabs of the command keys with the modifiers held when the key-down tap is
+/// enabled (with the Caps Lock and Num Lock variants), released again when it is disabled. Window
 /// managers often own the same chords; when a grab is refused the tap takes the whole
 /// keyboard (an active grab) for as long as it is enabled. Automatic repeats are told
 /// apart with XKB's detectable auto-repeat. Key names follow the live keymap.
@@ -32,13 +32,16 @@ public:
     explicit X11Keyboard(XcbConnection& connection);
     ~X11Keyboard() override;
 
-    std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly, Callback callback) override;
+    std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly,
+                                        Callback callback) override;
     void postKeyEvent(std::uint16_t keyCode, bool keyDown) override;
     std::optional<char16_t> characterForKeyCode(std::uint16_t keyCode) override;
 
     /// The keys a key-down tap grabs while enabled (virtual key codes). The list is
     /// shared with its owner, who may change it at any time: `refreshGrabs` follows it.
-    void setGrabbedKeys(std::shared_ptr<const std::vector<std::int32_t>> keys) { grabbedKeys_ = std::move(keys); }
+    void setGrabbedKeys(std::shared_ptr<const std::vector<std::int32_t>> keys) {
+        grabbedKeys_ = std::move(keys);
+    }
     /// Grabs the keys of the list again when it changed while the key-down tap is
     /// enabled, so that a key assigned during a selection works at once. Cheap when
     /// nothing changed; called whenever the event loop is about to sleep.
@@ -73,7 +76,7 @@ private:
     XkbKeyboardLayout layout_{nullptr};
     std::vector<Tap*> taps_;
     std::shared_ptr<const std::vector<std::int32_t>> grabbedKeys_;
-    std::vector<std::int32_t> grabbedFor_;  // the list the grabs were made for
+    std::vector<std::int32_t> grabbedFor_;                       // the list the grabs were made for
     std::vector<std::pair<std::uint8_t, std::uint16_t>> grabs_;  // keycode, modifiers
     bool activeGrab_ = false;
     bool grabbing_ = false;

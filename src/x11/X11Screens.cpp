@@ -16,8 +16,8 @@ std::optional<std::vector<Rect>> X11Screens::parseOverride(const std::string& te
         Rect r;
         char c1 = 0, c2 = 0, c3 = 0;
         std::stringstream in(one);
-        if (!(in >> r.x >> c1 >> r.y >> c2 >> r.width >> c3 >> r.height) || c1 != ',' || c2 != ',' ||
-            c3 != ',' || r.width <= 0 || r.height <= 0)
+        if (!(in >> r.x >> c1 >> r.y >> c2 >> r.width >> c3 >> r.height) || c1 != ',' ||
+            c2 != ',' || c3 != ',' || r.width <= 0 || r.height <= 0)
             return std::nullopt;
         frames.push_back(r);
     }
@@ -50,7 +50,9 @@ std::vector<Rect> X11Screens::monitors() {
     return frames;
 }
 
-float X11Screens::mainScreenHeight() { return monitors().front().height; }
+float X11Screens::mainScreenHeight() {
+    return monitors().front().height;
+}
 
 std::vector<Rect> X11Screens::screenFrames() {
     std::vector<Rect> frames = monitors();

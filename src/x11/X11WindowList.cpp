@@ -24,10 +24,13 @@ struct Pending {
 /// The process of the client that made the window, as the server knows it for local
 /// clients; 0 when it does not.
 std::int32_t clientPid(xcb_connection_t* c, xcb_res_query_client_ids_cookie_t cookie) {
-    XcbReply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
+    XcbReply<xcb_res_query_client_ids_reply_t> reply(
+        xcb_res_query_client_ids_reply(c, cookie, nullptr));
     if (!reply) return 0;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
-        if (it.data->spec.mask != XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID || it.data->length < 4) continue;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem;
+         xcb_res_client_id_value_next(&it)) {
+        if (it.data->spec.mask != XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID || it.data->length < 4)
+            continue;
         return static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
     }
     return 0;
@@ -41,12 +44,14 @@ constexpr std::size_t kMaxTitleBytes = 1024;
 std::string keptTitle(const char* text, std::size_t length) {
     if (length <= kMaxTitleBytes) return std::string(text, length);
     std::size_t cut = kMaxTitleBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // inside a character
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;  // inside a character
     return std::string(text, cut) + "\u2026";
 }
 
 bool contains(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom) {
-    return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) != atoms.atoms + atoms.atoms_len;
+    return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) !=
+           atoms.atoms + atoms.atoms_len;
 }
 
 }  // namespace
@@ -127,7 +132,8 @@ void X11WindowList::orderByServerStacking(std::vector<xcb_window_t>& clients,
         for (std::size_t i : climbing) cookies.push_back(xcb_query_tree(x_.get(), topLevel[i]));
         std::vector<std::size_t> next;
         for (std::size_t k = 0; k < climbing.size(); ++k) {
-            XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x_.get(), cookies[k], nullptr));
+            XcbReply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(x_.get(), cookies[k], nullptr));
             if (!tree || tree->parent == XCB_NONE || tree->parent == x_.root()) continue;
             topLevel[climbing[k]] = tree->parent;
             next.push_back(climbing[k]);
@@ -144,7 +150,8 @@ void X11WindowList::orderByServerStacking(std::vector<xcb_window_t>& clients,
         placed.emplace_back(it == height.end() ? 0 : it->second, clients[i]);
     }
     // Bottom to top; clients the tree does not place keep the window manager's order.
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < placed.size(); ++i) clients[i] = placed[i].second;
 }
 
@@ -158,14 +165,16 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
     pending.reserve(windows.size());
     for (xcb_window_t w : windows) {
         pending.push_back({w, xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
-                           xcb_translate_coordinates(c, w, x_.root(), 0, 0), xcb_ewmh_get_wm_name(ewmh, w),
-                           xcb_icccm_get_wm_class(c, w), xcb_ewmh_get_wm_pid(ewmh, w),
-                           xcb_ewmh_get_wm_window_type(ewmh, w), xcb_ewmh_get_wm_state(ewmh, w),
-                           xcb_ewmh_get_wm_desktop(ewmh, w), xcb_ewmh_get_frame_extents(ewmh, w)});
+                           xcb_translate_coordinates(c, w, x_.root(), 0, 0),
+                           xcb_ewmh_get_wm_name(ewmh, w), xcb_icccm_get_wm_class(c, w),
+                           xcb_ewmh_get_wm_pid(ewmh, w), xcb_ewmh_get_wm_window_type(ewmh, w),
+                           xcb_ewmh_get_wm_state(ewmh, w), xcb_ewmh_get_wm_desktop(ewmh, w),
+                           xcb_ewmh_get_frame_extents(ewmh, w)});
     }
     std::uint32_t currentDesktop = 0;
-    const bool haveDesktop = xcb_ewmh_get_current_desktop_reply(ewmh, desktopCookie, &currentDesktop, nullptr) &&
-                             managed;
+    const bool haveDesktop =
+        xcb_ewmh_get_current_desktop_reply(ewmh, desktopCookie, &currentDesktop, nullptr) &&
+        managed;
 
     std::vector<Entry> entries;
     std::vector<Missing> missing;
@@ -191,7 +200,8 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
             xcb_icccm_get_wm_class_reply_wipe(&wmClass);
         }
         std::uint32_t pid = 0;
-        if (xcb_ewmh_get_wm_pid_reply(ewmh, p.pid, &pid, nullptr)) info.ownerPID = static_cast<std::int32_t>(pid);
+        if (xcb_ewmh_get_wm_pid_reply(ewmh, p.pid, &pid, nullptr))
+            info.ownerPID = static_cast<std::int32_t>(pid);
 
         bool hidden = false;
         xcb_ewmh_get_atoms_reply_t type;
@@ -201,10 +211,11 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
             if (contains(type, ewmh->_NET_WM_WINDOW_TYPE_UTILITY) ||
                 contains(type, ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR))
                 info.layer = kFloatingLayer;
-            for (xcb_atom_t menu : {ewmh->_NET_WM_WINDOW_TYPE_MENU, ewmh->_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
-                                    ewmh->_NET_WM_WINDOW_TYPE_POPUP_MENU, ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP,
-                                    ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION, ewmh->_NET_WM_WINDOW_TYPE_COMBO,
-                                    ewmh->_NET_WM_WINDOW_TYPE_DND, ewmh->_NET_WM_WINDOW_TYPE_SPLASH})
+            for (xcb_atom_t menu :
+                 {ewmh->_NET_WM_WINDOW_TYPE_MENU, ewmh->_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
+                  ewmh->_NET_WM_WINDOW_TYPE_POPUP_MENU, ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP,
+                  ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION, ewmh->_NET_WM_WINDOW_TYPE_COMBO,
+                  ewmh->_NET_WM_WINDOW_TYPE_DND, ewmh->_NET_WM_WINDOW_TYPE_SPLASH})
                 if (contains(type, menu)) info.layer = kMenuLayer;
             xcb_ewmh_get_atoms_reply_wipe(&type);
         }
@@ -216,7 +227,8 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
             xcb_ewmh_get_atoms_reply_wipe(&state);
         }
         std::uint32_t desktop = 0;
-        bool elsewhere = haveDesktop && xcb_ewmh_get_wm_desktop_reply(ewmh, p.desktop, &desktop, nullptr) &&
+        bool elsewhere = haveDesktop &&
+                         xcb_ewmh_get_wm_desktop_reply(ewmh, p.desktop, &desktop, nullptr) &&
                          desktop != 0xFFFFFFFF && desktop != currentDesktop;
         xcb_ewmh_get_extents_reply_t extents{};
         bool framed = xcb_ewmh_get_frame_extents_reply(ewmh, p.extents, &extents, nullptr);
@@ -231,23 +243,27 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
         float right = framed ? static_cast<float>(extents.right) : 0;
         float top = framed ? static_cast<float>(extents.top) : 0;
         float bottom = framed ? static_cast<float>(extents.bottom) : 0;
-        info.bounds = {static_cast<float>(position->dst_x) - left, static_cast<float>(position->dst_y) - top,
+        info.bounds = {static_cast<float>(position->dst_x) - left,
+                       static_cast<float>(position->dst_y) - top,
                        static_cast<float>(geometry->width) + left + right,
                        static_cast<float>(geometry->height) + top + bottom};
-        if (!info.title || info.ownerPID <= 0) missing.push_back({entries.size(), !info.title, info.ownerPID <= 0});
+        if (!info.title || info.ownerPID <= 0)
+            missing.push_back({entries.size(), !info.title, info.ownerPID <= 0});
         entries.push_back(std::move(e));
     }
     completeTitlesAndProcesses(entries, missing);
     return entries;
 }
 
-void X11WindowList::completeTitlesAndProcesses(std::vector<Entry>& entries, std::vector<Missing>& missing) {
+void X11WindowList::completeTitlesAndProcesses(std::vector<Entry>& entries,
+                                               std::vector<Missing>& missing) {
     xcb_connection_t* c = x_.get();
     for (Missing& m : missing) {
         const xcb_window_t w = entries[m.entry].info.number;
         if (m.title) m.name = xcb_icccm_get_wm_name(c, w);
         if (m.process && x_.hasClientPids()) {
-            const xcb_res_client_id_spec_t clientOfWindow{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            const xcb_res_client_id_spec_t clientOfWindow{w,
+                                                          XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
             m.client = xcb_res_query_client_ids(c, 1, &clientOfWindow);
         }
     }
@@ -290,7 +306,8 @@ std::vector<X11WindowList::Entry> X11WindowList::windowsOfProcess(std::int32_t p
     std::vector<xcb_window_t> candidates;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         std::uint32_t named = 0;
-        const bool names = xcb_ewmh_get_wm_pid_reply(ewmh, cookies[i], &named, nullptr) && named > 0;
+        const bool names =
+            xcb_ewmh_get_wm_pid_reply(ewmh, cookies[i], &named, nullptr) && named > 0;
         if (!names || static_cast<std::int32_t>(named) == pid) candidates.push_back(windows[i]);
     }
     std::vector<Entry> mine = describe(candidates, managed);
@@ -316,7 +333,8 @@ std::optional<std::vector<WindowInfo>> X11WindowList::copyWindowInfo(std::uint32
 
     std::vector<xcb_window_t> wanted;
     for (auto it = stacking.begin(); it != stacking.end(); ++it)
-        if (request.wantsPlace(it < reference ? -1 : (it == reference ? 0 : 1))) wanted.push_back(*it);
+        if (request.wantsPlace(it < reference ? -1 : (it == reference ? 0 : 1)))
+            wanted.push_back(*it);
     for (Entry& e : describe(wanted, managed))
         if (request.keeps(e.info, e.desktopElement)) list.push_back(std::move(e.info));
     return list;

@@ -31,7 +31,9 @@ public:
 
     /// The process number that stands for a window whose process is unknown: the
     /// window's number, negated. X window numbers stay below 2^29, so it fits.
-    static std::int32_t windowAsApplication(std::uint32_t window) { return -static_cast<std::int32_t>(window); }
+    static std::int32_t windowAsApplication(std::uint32_t window) {
+        return -static_cast<std::int32_t>(window);
+    }
     /// The window a number of `windowAsApplication` stands for; 0 for a real process.
     static std::uint32_t windowOfApplication(std::int32_t pid) {
         return pid < 0 ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(pid)) : 0;
@@ -53,7 +55,8 @@ private:
     std::vector<xcb_window_t> managedClients();
     /// Puts the clients (bottom to top) in the order in which the server stacks the
     /// root's children that hold them.
-    void orderByServerStacking(std::vector<xcb_window_t>& clients, const std::vector<xcb_window_t>& rootChildren);
+    void orderByServerStacking(std::vector<xcb_window_t>& clients,
+                               const std::vector<xcb_window_t>& rootChildren);
     std::vector<Entry> describe(const std::vector<xcb_window_t>& windows, bool managed);
     struct Missing;
     /// Asks, in one more round, for the titles and processes the first round lacked.

@@ -36,9 +36,10 @@ bool XcbConnection::initialise(std::string& error) {
     xcb_intern_atom_cookie_t* atoms = xcb_ewmh_init_atoms(connection_, &ewmh_);
     ewmhReady_ = xcb_ewmh_init_atoms_replies(&ewmh_, atoms, nullptr) != 0;
 
-    XcbReply<xcb_xkb_use_extension_reply_t> xkb(
-        xcb_xkb_use_extension_reply(connection_, xcb_xkb_use_extension(connection_, 1, 0), nullptr));
-    const xcb_query_extension_reply_t* xkbExtension = xcb_get_extension_data(connection_, &xcb_xkb_id);
+    XcbReply<xcb_xkb_use_extension_reply_t> xkb(xcb_xkb_use_extension_reply(
+        connection_, xcb_xkb_use_extension(connection_, 1, 0), nullptr));
+    const xcb_query_extension_reply_t* xkbExtension =
+        xcb_get_extension_data(connection_, &xcb_xkb_id);
     if (!xkb || !xkb->supported || !xkbExtension || !xkbExtension->present) {
         error = "the X server lacks the XKB extension, which Kivrel needs for the keyboard";
         return false;
@@ -56,8 +57,8 @@ bool XcbConnection::initialise(std::string& error) {
     const xcb_query_extension_reply_t* res = xcb_get_extension_data(connection_, &xcb_res_id);
     if (res && res->present) {
         // Client ids (and with them the process of a local client) came with version 1.2.
-        XcbReply<xcb_res_query_version_reply_t> version(
-            xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
+        XcbReply<xcb_res_query_version_reply_t> version(xcb_res_query_version_reply(
+            connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
         hasClientPids_ = version && (version->server_major > 1 || version->server_minor >= 2);
     }
     return true;
@@ -70,7 +71,8 @@ XcbConnection::~XcbConnection() {
 
 xcb_atom_t XcbConnection::atom(const char* name) {
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
         nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }

@@ -9,7 +9,8 @@ namespace kivrel::test {
 
 /// A panel laid out for a desktop's only window, owned by `owner` and titled `title`.
 inline TBXHUDView panelForWindow(SimDesktop& desktop, TBXWindowArray& windows, TextMeasurer& text,
-                                 Processes& processes, const std::string& owner, const std::string& title) {
+                                 Processes& processes, const std::string& owner,
+                                 const std::string& title) {
     WindowInfo w;
     w.number = 1;
     w.ownerPID = 7;

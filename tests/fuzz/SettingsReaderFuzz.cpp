@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (auto values = kivrel::FilePreferences::parseDomainFile(text)) {
         // What was read can be printed, as kivrel-defaults does.
-        volatile std::size_t printed = kivrel::ValueFormatter::format(kivrel::Value::dictionary(*values)).size();
+        volatile std::size_t printed =
+            kivrel::ValueFormatter::format(kivrel::Value::dictionary(*values)).size();
         (void)printed;
     }
     return 0;

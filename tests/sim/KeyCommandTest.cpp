@@ -147,6 +147,7 @@ TEST_F(KeyCommandTest, NothingOnThatSideBeepsUnlessBeepingIsOff) {
     EXPECT_EQ(controller().currentWindowID(), 31u);
     EXPECT_EQ(s.sound.beeps(), 1);
 
+    // clang-format off
     const std::pair<std::optional<Value>, int> beepSettings[] = {
         {std::nullopt, 1}, {Value::boolean(true), 1}, {Value::boolean(false), 0},
         {Value::integer(1), 0}, {Value::string("YES"), 0}};
@@ -195,6 +196,7 @@ TEST_F(KeyCommandTest, OpenPreferencesOpensThePaneAndStartsAgainWhenItIsUp) {
         s.addWindow(51, 506, "System Preferences", "Kivrel", {200, 100, 600, 400});
         s.desktop.bringApplicationForward(506, false);
     });
+    // clang-format on
     activate();
     tap(vk::RightArrow);
     tap(vk::Comma);

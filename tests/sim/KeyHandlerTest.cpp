@@ -24,14 +24,15 @@ struct KeyHandlerTest : ::testing::Test {
             center.addObserver(name, [this](const Notification& n) { posted.push_back(n); });
     }
     std::size_t count(const std::string& name) const {
-        return static_cast<std::size_t>(std::count_if(posted.begin(), posted.end(),
-                                                      [&](const Notification& n) { return n.name == name; }));
+        return static_cast<std::size_t>(std::count_if(
+            posted.begin(), posted.end(), [&](const Notification& n) { return n.name == name; }));
     }
 };
 
 TEST_F(KeyHandlerTest, ConsumesListedKeysOnlyWhileTheKeyDownTapIsEnabled) {
     TBXKeyHandler handler(keyboard, runLoop, center);
-    handler.setDownKeys(std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{124}));
+    handler.setDownKeys(
+        std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{124}));
     keyboard.keyDown(124);  // no tap yet
     handler.observeChangesFor(kKeyDown);
     handler.observeChangesFor(kKeyDown);

@@ -63,6 +63,7 @@ TEST_F(OverlayTest, PlacementRuleOfThePanel) {
         Point origin;
     };
     const Rect panel{0, 0, 100, 76};
+    // clang-format off
     const Case cases[] = {
         {"short window: centred", {500, 300}, {200, 112}},
         {"exactly four panel heights: two thirds", {500, 304}, {200, 4.0f / 3.0f * 152 - 38}},
@@ -70,6 +71,7 @@ TEST_F(OverlayTest, PlacementRuleOfThePanel) {
         {"lower than the panel: at the bottom edge", {500, 50}, {200, 0}},
         {"narrower than the panel: at the left edge", {60, 300}, {0, 112}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Point p = TBXWindowController::placementOrigin(panel, c.overlay);
         EXPECT_FLOAT_EQ(p.x, c.origin.x) << c.name;

@@ -59,14 +59,10 @@ TEST(OverlayView, OutlineRunsOnePointInsideTheInsetBounds) {
     view.setYInset(10);
     using E = PathElement;
     const std::vector<PathElement> expected = {
-        {E::kMove, {20, 11}, {}, {}},
-        {E::kLine, {179, 11}, {}, {}},
-        {E::kLine, {179, 80}, {}, {}},
-        {E::kCurve, {170, 89}, {179, 89}, {179, 89}},
-        {E::kLine, {30, 89}, {}, {}},
-        {E::kCurve, {21, 80}, {21, 89}, {21, 89}},
-        {E::kLine, {21, 10}, {}, {}},
-        {E::kClose, {}, {}, {}},
+        {E::kMove, {20, 11}, {}, {}},  {E::kLine, {179, 11}, {}, {}},
+        {E::kLine, {179, 80}, {}, {}}, {E::kCurve, {170, 89}, {179, 89}, {179, 89}},
+        {E::kLine, {30, 89}, {}, {}},  {E::kCurve, {21, 80}, {21, 89}, {21, 89}},
+        {E::kLine, {21, 10}, {}, {}},  {E::kClose, {}, {}, {}},
     };
     EXPECT_EQ(view.outlinePath(), expected);
 }

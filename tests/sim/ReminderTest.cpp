@@ -107,14 +107,14 @@ TEST_F(ReminderTest, TheHelpButtonOpensItsAnchorAndLeavesTheAlertUp) {
                                                      std::string("A"), std::string("B")),
               1001);
     ASSERT_EQ(s.workspace.opened().size(), 1u);
-    EXPECT_EQ(s.workspace.opened()[0],
-              "file://" + controller().pathToPrefPane() + "/Contents/Resources/Kivrel%20Help/index.html#access");
+    EXPECT_EQ(s.workspace.opened()[0], "file://" + controller().pathToPrefPane() +
+                                           "/Contents/Resources/Kivrel%20Help/index.html#access");
 }
 
 TEST_F(ReminderTest, AlertButtonsAndResults) {
-    EXPECT_EQ(s.controller->displayAlertwitheMessage("m", "i", std::nullopt, std::nullopt,
-                                                     std::nullopt),
-              1000);
+    EXPECT_EQ(
+        s.controller->displayAlertwitheMessage("m", "i", std::nullopt, std::nullopt, std::nullopt),
+        1000);
     EXPECT_TRUE(s.alerts.shown().back().buttons.empty());  // the single default "OK"
     EXPECT_FALSE(s.alerts.shown().back().showsSuppression);
     s.alerts.answerNext({1001, false});

@@ -43,12 +43,13 @@ TEST(ScenarioRunner, SettingsAlertsAndNotificationsAppearInTheTrace) {
     ScenarioRunner runner(out, err);
     ASSERT_TRUE(runner.runScenario(scenario)) << err.str();
     const std::string trace = out.str();
-    for (const char* expected : {"overlay (10, 590, 400, 300) level 4, no panel", "selection 1 \"Inbox\"",
-                                 "beep", "front: window 1 \"Inbox\" (Mail)", "overlay hidden",
-                                 "notification \"Kivrel Preferences Changed\" from Kivrel",
-                                 "alert \"Kivrel to Mission Control.\" answered 1001",
-                                 "open /home/user/.local/share/kivrel/PreferencePanes/Kivrel.prefPane",
-                                 "end: windows front to back 1; active application Mail"})
+    for (const char* expected :
+         {"overlay (10, 590, 400, 300) level 4, no panel", "selection 1 \"Inbox\"", "beep",
+          "front: window 1 \"Inbox\" (Mail)", "overlay hidden",
+          "notification \"Kivrel Preferences Changed\" from Kivrel",
+          "alert \"Kivrel to Mission Control.\" answered 1001",
+          "open /home/user/.local/share/kivrel/PreferencePanes/Kivrel.prefPane",
+          "end: windows front to back 1; active application Mail"})
         EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
 }
 
@@ -59,10 +60,12 @@ TEST(ScenarioRunner, DeeplyNestedDocumentsAreRefused) {
     deep += "]}";
     std::ostringstream out, err;
     Status status = ScenarioRunner(out, err).runScenario(deep);
-    EXPECT_NE(status.message().find("nested deeper than 64 levels"), std::string::npos) << status.message();
+    EXPECT_NE(status.message().find("nested deeper than 64 levels"), std::string::npos)
+        << status.message();
 }
 
 TEST(ScenarioRunner, BadScenariosNameTheProblem) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"[", "not valid JSON"},
         {R"({"windows": []})", "has no \"timeline\""},
@@ -76,6 +79,7 @@ TEST(ScenarioRunner, BadScenariosNameTheProblem) {
         {R"({"windows": [], "timeline": [{"advance": 1e12}]})", "timeline[0]: expected seconds to advance"},
         {R"({"windows": [], "timeline": [{"advance": -1}]})", "timeline[0]: expected seconds to advance"},
     };
+    // clang-format on
     for (const auto& [scenario, message] : cases) {
         std::ostringstream out, err;
         Status status = ScenarioRunner(out, err).runScenario(scenario);

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "sim/SimulatedSession.h"
-#include "model/CommandTable.h"
 #include "base/Constants.h"
 #include "base/VirtualKeyCode.h"
+#include "model/CommandTable.h"
+#include "sim/SimulatedSession.h"
 
 namespace kivrel::test {
 
@@ -54,9 +54,11 @@ protected:
         return keys;
     }
     int syntheticReturnKeyUps() const {
-        return static_cast<int>(std::count_if(
-            s.desktop.keysDelivered().begin(), s.desktop.keysDelivered().end(),
-            [](const SimDesktop::KeyDelivery& k) { return k.synthetic && k.keyCode == 36 && !k.down; }));
+        return static_cast<int>(std::count_if(s.desktop.keysDelivered().begin(),
+                                              s.desktop.keysDelivered().end(),
+                                              [](const SimDesktop::KeyDelivery& k) {
+                                                  return k.synthetic && k.keyCode == 36 && !k.down;
+                                              }));
     }
     std::uint32_t front() const { return s.desktop.frontWindow(); }
     const TBXWindowController& controller() const { return *s.controller; }

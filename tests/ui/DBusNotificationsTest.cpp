@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <fstream>
 #include <sstream>
 
@@ -19,12 +18,15 @@ TEST(DBusNotifications, NoticesCrossTheBusWithTheirObjectAndUserInformation) {
     ASSERT_TRUE(agent.connected());
     std::vector<DistributedNotification> heard, heardFromAgent;
     bool last = false;
-    pane.addObserver(TBXKVAgentShouldTerminate, std::nullopt, [&](const DistributedNotification&) { last = true; });
-    pane.addObserver(TBXKVAgentLaunched, std::nullopt, [&](const DistributedNotification& n) { heard.push_back(n); });
+    pane.addObserver(TBXKVAgentShouldTerminate, std::nullopt,
+                     [&](const DistributedNotification&) { last = true; });
+    pane.addObserver(TBXKVAgentLaunched, std::nullopt,
+                     [&](const DistributedNotification& n) { heard.push_back(n); });
     pane.addObserver(TBXKVPrefsChanged, std::string(TBXKVAgentID),
                      [&](const DistributedNotification& n) { heardFromAgent.push_back(n); });
 
-    agent.post({TBXKVAgentLaunched, std::string(TBXKVAgentID), {{TBXKVAgentVersion, Value::integer(7)}}});
+    agent.post(
+        {TBXKVAgentLaunched, std::string(TBXKVAgentID), {{TBXKVAgentVersion, Value::integer(7)}}});
     pane.post({TBXKVPrefsChanged, std::string(TBXKVAppID), {}});  // not the agent's: not heard
     agent.post({TBXKVPrefsChanged, std::string(TBXKVAgentID), {}});
     agent.post({TBXKVAgentShouldTerminate, std::nullopt, {}});
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
     char folder[] = "/tmp/kivrel-bus-XXXXXX";
     ::mkdtemp(folder);
     std::string addressFile = std::string(folder) + "/address";
-    kivrel::test::Process bus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, addressFile);
+    kivrel::test::Process bus({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
+                              addressFile);
     std::string address;
     for (int i = 0; i < 250 && address.find('\n') == std::string::npos; ++i) {
         ::usleep(20000);

@@ -9,12 +9,12 @@
 #include "agent/overlay/OverlayDisplay.h"
 #include "agent/overlay/TBXHUDView.h"
 #include "agent/overlay/TBXTransparentWindow.h"
-#include "ui/HUDPalette.h"
-#include "ui/OverlayWidget.h"
-#include "ui/QtTextMeasurer.h"
 #include "sim/MemoryPreferences.h"
 #include "sim/SimDesktop.h"
 #include "sim/SimProcesses.h"
+#include "ui/HUDPalette.h"
+#include "ui/OverlayWidget.h"
+#include "ui/QtTextMeasurer.h"
 
 namespace kivrel {
 namespace {
@@ -30,7 +30,8 @@ struct OverlayWidgetTest : ::testing::Test {
     OverlayWidget widget;
 
     QImage draw(bool translucent) {
-        widget.resize(static_cast<int>(window.frame().width), static_cast<int>(window.frame().height));
+        widget.resize(static_cast<int>(window.frame().width),
+                      static_cast<int>(window.frame().height));
         widget.present(window, translucent);
         return widget.grab().toImage();
     }
@@ -68,9 +69,9 @@ TEST_F(OverlayWidgetTest, WithoutCompositingOnlyTheOutlineAndPanelsShow) {
     view->addSubview(container);
     draw(false);
     QRegion mask = widget.mask();
-    EXPECT_TRUE(mask.contains(QPoint(100, 98)));   // on the outline
-    EXPECT_TRUE(mask.contains(QPoint(100, 50)));   // on the panel
-    EXPECT_FALSE(mask.contains(QPoint(20, 50)));   // tint area: left out
+    EXPECT_TRUE(mask.contains(QPoint(100, 98)));  // on the outline
+    EXPECT_TRUE(mask.contains(QPoint(100, 50)));  // on the panel
+    EXPECT_FALSE(mask.contains(QPoint(20, 50)));  // tint area: left out
     ASSERT_EQ(widget.panelRects().size(), 1u);
     EXPECT_EQ(widget.panelRects()[0], QRectF(60, 12, 80, 76));
 }

@@ -31,6 +31,7 @@ TEST(X11Screens, OverrideListsRectanglesMainScreenFirst) {
 }
 
 TEST(X11Keyboard, ModifierStatesAsEventFlags) {
+    // clang-format off
     const std::pair<std::uint16_t, std::uint32_t> cases[] = {
         {0x0004 | 0x0008, 0x40000 | 0x80000},  // Control and Mod1 (Alt)
         {0x0001, 0x20000},                     // Shift
@@ -38,7 +39,9 @@ TEST(X11Keyboard, ModifierStatesAsEventFlags) {
         {0x0040, 0x100000},                    // Mod4 (Super) is Command
         {0x0010, 0},                           // Mod2 (Num Lock) is ignored
     };
-    for (const auto& [state, flags] : cases) EXPECT_EQ(X11Keyboard::flagsOfModifierState(state), flags) << state;
+    // clang-format on
+    for (const auto& [state, flags] : cases)
+        EXPECT_EQ(X11Keyboard::flagsOfModifierState(state), flags) << state;
 }
 
 }  // namespace

@@ -17,18 +17,21 @@ TEST(CommandTable, DefaultsAreTheArrowKeysAndFriends) {
 }
 
 TEST(CommandTable, StringToIntegerFollowsThePlatformRule) {
+    // clang-format off
     const std::pair<const char*, std::int32_t> cases[] = {
         {"12", 12}, {"x", 0},     {"", 0},      {"  42", 42},  {"-3", -3},
         {"+7", 7},  {"12abc", 12}, {"abc12", 0}, {"99999999999", 2147483647},
         {"-99999999999", -2147483647 - 1},
     };
+    // clang-format on
     for (const auto& [text, value] : cases) EXPECT_EQ(intValueOfString(text), value) << text;
 }
 
 TEST(CommandTable, KeyAssignmentsDecodeOnlyFromDictionariesWithAKeycode) {
     EXPECT_EQ(keyCodeOfAssignment(assignmentForKeyCode(12)), 12);
     EXPECT_EQ(keyCodeOfAssignment(Value::dictionary({{"keycode", Value::string("x")}})), 0);
-    EXPECT_EQ(keyCodeOfAssignment(Value::dictionary({{"other", Value::string("5")}})), std::nullopt);
+    EXPECT_EQ(keyCodeOfAssignment(Value::dictionary({{"other", Value::string("5")}})),
+              std::nullopt);
     EXPECT_EQ(keyCodeOfAssignment(Value::string("12")), std::nullopt);
     EXPECT_EQ(*assignmentForKeyCode(-1).asDictionary()->at("keycode").asString(), "-1");
 }

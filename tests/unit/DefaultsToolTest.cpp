@@ -19,6 +19,7 @@ struct Step {
     std::string error;  // a piece the error output must contain; "" means none at all
 };
 
+// clang-format off
 const Step kSession[] = {
     {{"domains"}, 0, "\n", ""},
     {{"read", "org.kivrel.Kivrel"}, 1, "", "does not exist"},
@@ -70,6 +71,7 @@ const Step kSession[] = {
     {{"read", "../../etc/passwd"}, 2, "", "is not a domain name"},
     {{"--help"}, 0, "*", ""},
 };
+// clang-format on
 
 TEST(DefaultsTool, SessionOfCommands) {
     test::TempFolder temp;

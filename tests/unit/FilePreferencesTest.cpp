@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
-#include <fstream>
 #include <sstream>
 
+#include "TempFolder.h"
 #include "base/ValueFormatter.h"
 #include "linux/FilePreferences.h"
-#include "TempFolder.h"
 
 namespace kivrel {
 namespace {
@@ -49,8 +49,7 @@ TEST_F(FilePreferencesTest, EveryValueTypeSurvivesTheFile) {
         {"data", Value::data({0x00, 0xFF, 0x10, 0x80})},
         {"date", Value::date({787566600})},  // the XML format keeps whole seconds
         {"nested", Value::dictionary({{"keycode", Value::string("12")},
-                                      {"list", Value::array({Value::integer(1),
-                                                             Value::array({}),
+                                      {"list", Value::array({Value::integer(1), Value::array({}),
                                                              Value::string("x")})}})},
     };
     FilePreferences writer = make();
@@ -100,8 +99,8 @@ TEST_F(FilePreferencesTest, ConcurrentProcessesLoseNoWrite) {
             FilePreferences mine(folder(), [](const std::string&) {});
             bool ok = true;
             for (int i = 0; i < kWrites; ++i) {
-                mine.setValue("p" + std::to_string(p) + "-" + std::to_string(i),
-                              Value::integer(i), kDomain);
+                mine.setValue("p" + std::to_string(p) + "-" + std::to_string(i), Value::integer(i),
+                              kDomain);
                 ok = ok && mine.synchronize(kDomain).ok();
             }
             ::_exit(ok ? 0 : 1);
@@ -130,7 +129,8 @@ TEST_F(FilePreferencesTest, WritesReplaceTheFileAndLeaveNothingBehind) {
     ASSERT_EQ(::stat(file().c_str(), &after), 0);
 
     EXPECT_NE(before.st_ino, after.st_ino) << "the file is replaced, not rewritten in place";
-    EXPECT_EQ(entries(), (std::vector<std::string>{".org.kivrel.Kivrel.lock", "org.kivrel.Kivrel.plist"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{".org.kivrel.Kivrel.lock", "org.kivrel.Kivrel.plist"}));
 }
 
 TEST_F(FilePreferencesTest, TemporaryFilesOfWritersThatDiedAreRemoved) {
@@ -140,8 +140,9 @@ TEST_F(FilePreferencesTest, TemporaryFilesOfWritersThatDiedAreRemoved) {
     FilePreferences prefs = make();
     prefs.setValue("a", Value::integer(1), kDomain);
     ASSERT_TRUE(prefs.synchronize(kDomain));
-    EXPECT_EQ(entries(), (std::vector<std::string>{".org.kivrel.Kivrel.lock", ".org.other.plist.Zz0099",
-                                                   "org.kivrel.Kivrel.plist"}));
+    EXPECT_EQ(entries(),
+              (std::vector<std::string>{".org.kivrel.Kivrel.lock", ".org.other.plist.Zz0099",
+                                        "org.kivrel.Kivrel.plist"}));
 }
 
 TEST_F(FilePreferencesTest, FilesArePrivateAndFoldersAreCreated) {
@@ -191,6 +192,7 @@ TEST_F(FilePreferencesTest, HostileFilesAreSetAsideWithoutHangingOrCrashing) {
         for (int i = 0; i < 20000; ++i) xml += "</array>";
         return xml + "</dict></plist>";
     }();
+    // clang-format off
     const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
         {"20,000 nested arrays", [&](const std::string& path) { std::ofstream(path) << nested; }},
         {"a FIFO behind a link",
@@ -201,6 +203,7 @@ TEST_F(FilePreferencesTest, HostileFilesAreSetAsideWithoutHangingOrCrashing) {
         {"a link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
         {"a folder", [](const std::string& path) { fs::create_directory(path); }},
     };
+    // clang-format on
     for (const auto& [what, make_file] : cases) {
         SCOPED_TRACE(what);
         fs::remove_all(folder());
@@ -228,8 +231,10 @@ TEST_F(FilePreferencesTest, IntegersBeyondSixtyFourSignedBitsCountAsAbsent) {
     EXPECT_EQ(prefs.copyValue("huge", kDomain), std::nullopt);
     EXPECT_EQ(prefs.copyValue("unsigned", kDomain), std::nullopt);
     EXPECT_EQ(prefs.copyValue("minus", kDomain), Value::integer(-1));
-    EXPECT_EQ(prefs.copyValue("least", kDomain), Value::integer(std::numeric_limits<std::int64_t>::min()));
-    EXPECT_EQ(prefs.copyValue("most", kDomain), Value::integer(std::numeric_limits<std::int64_t>::max()));
+    EXPECT_EQ(prefs.copyValue("least", kDomain),
+              Value::integer(std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(prefs.copyValue("most", kDomain),
+              Value::integer(std::numeric_limits<std::int64_t>::max()));
     EXPECT_TRUE(reports.empty());
 }
 

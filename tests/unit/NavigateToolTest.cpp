@@ -25,6 +25,7 @@ ToolRun navigate(std::vector<std::string> args) {
 }
 
 TEST(NavigateTool, ReproducesTheWorkedExample) {
+    // clang-format off
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{kExample, "right", "right", "right"}, "2\n3\n1\n"},
         {{kExample, "right", "right", "left", "left"}, "2\n3\n2\n1\n"},
@@ -33,6 +34,7 @@ TEST(NavigateTool, ReproducesTheWorkedExample) {
         {{kExample, "under", "under"}, "2\n1\n"},
         {{kExample}, ""},
     };
+    // clang-format on
     for (const auto& [args, expected] : cases) {
         ToolRun r = navigate(args);
         EXPECT_EQ(r.exit, 0) << r.err;
@@ -43,7 +45,8 @@ TEST(NavigateTool, ReproducesTheWorkedExample) {
 TEST(NavigateTool, ExplainsAndDumpsTheSnapshot) {
     ToolRun explained = navigate({kExample, "--explain", "right"});
     EXPECT_EQ(explained.exit, 0);
-    EXPECT_NE(explained.out.find("2 \"B\": inStack yes, distance 300, wrapDistance 900"), std::string::npos)
+    EXPECT_NE(explained.out.find("2 \"B\": inStack yes, distance 300, wrapDistance 900"),
+              std::string::npos)
         << explained.out;
     EXPECT_NE(explained.out.find("winner 2: the nearest window of the pile"), std::string::npos);
 
@@ -60,6 +63,7 @@ TEST(NavigateTool, BadInputNamesTheProblem) {
         std::ofstream(temp / name) << text;
         return temp / name;
     };
+    // clang-format off
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "a desktop file is missing"},
         {{temp / "missing.json", "up"}, "cannot read"},
@@ -85,6 +89,7 @@ TEST(NavigateTool, BadInputNamesTheProblem) {
         {{kExample, "--from", "x"}, "--from needs a window number"},
         {{file("empty.json", R"({"windows":[]})"), "up"}, "no selectable window"},
     };
+    // clang-format on
     for (const auto& [args, message] : cases) {
         ToolRun r = navigate(args);
         EXPECT_EQ(r.exit, 2) << message;

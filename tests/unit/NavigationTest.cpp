@@ -6,8 +6,8 @@
 
 #include "DesktopFixture.h"
 #include "base/Constants.h"
-#include "model/SelectionMoves.h"
 #include "base/ValueFormatter.h"
+#include "model/SelectionMoves.h"
 
 namespace kivrel {
 namespace {
@@ -27,6 +27,7 @@ struct Scenario {
 };
 
 // Windows A, B and D of the worked example: A and B overlap, D stands alone.
+// clang-format off
 const std::vector<std::pair<std::uint32_t, Rect>> kExample = {
     {1, {100, 400, 500, 300}}, {2, {400, 300, 500, 300}}, {3, {1000, 100, 300, 200}}};
 
@@ -78,6 +79,7 @@ const Scenario kScenarios[] = {
      {{1, {100, 100, 200, 100}}, {2, {100, 300, 200, 100}}, {3, {100, 500, 200, 100}}}, {}, 1,
      {kUp, kUp, kDown, kDown}, {2, 3, 2, 1}},
 };
+// clang-format on
 
 TEST(Navigation, Scenarios) {
     for (const Scenario& s : kScenarios) {
@@ -145,11 +147,14 @@ struct SortCase {
 // Selected window 1 = A. Each edge rule picks another window on each side:
 //   right: right edges -> 3, left edges -> 2, centres -> 4
 //   left:  left edges -> 6, right edges -> 7, centres -> 5
+// clang-format off
 const std::vector<std::pair<std::uint32_t, Rect>> kHorizontal = {
     {1, {400, 400, 200, 100}}, {2, {450, 100, 300, 100}}, {3, {550, 700, 100, 100}},
     {4, {480, 320, 60, 60}},   {5, {300, 700, 200, 50}},  {6, {350, 100, 60, 60}},
     {7, {100, 250, 480, 50}},
 };
+// clang-format on
+// clang-format off
 const SortCase kHorizontalCases[] = {
     {"LeftEdge", kSideRight, false, 2},      {"LeftEdge", kSideRight, true, 2},
     {"LeftEdge", kSideLeft, false, 6},       {"LeftEdge", kSideLeft, true, 6},
@@ -163,8 +168,10 @@ const SortCase kHorizontalCases[] = {
     {"Center", kSideLeft, false, 5},         {"Center", kSideLeft, true, 5},
     {"Diagonal", kSideRight, true, 2},  // unknown: "FirstSelected"
 };
+// clang-format on
 
 // The same desktop with x and y swapped: up plays right and down plays left.
+// clang-format off
 const SortCase kVerticalCases[] = {
     {"TopEdge", kSideUp, false, 3},         {"TopEdge", kSideUp, true, 3},
     {"TopEdge", kSideDown, false, 7},       {"TopEdge", kSideDown, true, 7},
@@ -178,6 +185,7 @@ const SortCase kVerticalCases[] = {
     {"Center", kSideDown, false, 5},        {"Center", kSideDown, true, 5},
     {"LeftEdge", kSideUp, true, 2},  // a horizontal value on the vertical axis: default
 };
+// clang-format on
 
 void expectSortOrders(bool vertical, const SortCase* begin, const SortCase* end) {
     DesktopFixture f;

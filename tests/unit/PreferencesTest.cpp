@@ -3,10 +3,10 @@
 
 #include <memory>
 
+#include "TempFolder.h"
 #include "base/ValueFormatter.h"
 #include "linux/FilePreferences.h"
 #include "sim/MemoryPreferences.h"
-#include "TempFolder.h"
 
 namespace kivrel {
 namespace {
@@ -40,6 +40,7 @@ struct TypedRead {
     std::int32_t integer;
 };
 
+// clang-format off
 const TypedRead kTypedReads[] = {
     {"true", Value::boolean(true), true, true, false, 0},
     {"false", Value::boolean(false), true, false, false, 0},
@@ -52,6 +53,7 @@ const TypedRead kTypedReads[] = {
     {"data", Value::data({1, 2}), false, false, false, 0},
     {"dictionary", Value::dictionary({{"keycode", Value::string("12")}}), false, false, false, 0},
 };
+// clang-format on
 
 TYPED_TEST(PreferencesTest, TypedReadsTellTypesApart) {
     auto prefs = this->factory.make();

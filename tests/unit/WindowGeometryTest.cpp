@@ -29,6 +29,7 @@ TEST(UncoveredPieces, CutAroundTheWindowsInFront) {
         Rect front, back;
         PieceList pieces;
     };
+    // clang-format off
     const Case cases[] = {
         {"identical frames leave nothing", {0, 0, 100, 100}, {0, 0, 100, 100}, {}},
         {"corner overlap leaves above and right",
@@ -41,6 +42,7 @@ TEST(UncoveredPieces, CutAroundTheWindowsInFront) {
          {0, 0, 100, 100},
          {{0, 81, 100, 20}, {0, 40, 40, 40}, {81, 40, 20, 40}, {0, 0, 100, 40}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DesktopFixture f;
@@ -85,25 +87,25 @@ TEST(Coverage, ByASetOfWindows) {
 
 TEST(WindowAbove, NearestVisibleOverlappingWindowInFront) {
     DesktopFixture f;
-    f.add(1, {0, 0, 50, 50});      // hidden entirely behind 2? no: in front of all
+    f.add(1, {0, 0, 50, 50});  // hidden entirely behind 2? no: in front of all
     f.add(2, {300, 300, 100, 100});
     f.add(3, {0, 0, 200, 200});
-    f.add(4, {10, 10, 30, 30});    // covered by 1
+    f.add(4, {10, 10, 30, 30});  // covered by 1
     f.add(5, {20, 20, 100, 100});
     f.snapshot();
     EXPECT_EQ(f.windows.windowAboveWindowID(5), 3u);
     EXPECT_EQ(f.windows.windowAboveWindowID(1), 0u);
-    EXPECT_EQ(f.windows.windowAboveWindowID(2), 2u);   // nothing overlaps it in front
-    EXPECT_EQ(f.windows.windowAboveWindowID(99), 99u); // unknown window answers itself
+    EXPECT_EQ(f.windows.windowAboveWindowID(2), 2u);    // nothing overlaps it in front
+    EXPECT_EQ(f.windows.windowAboveWindowID(99), 99u);  // unknown window answers itself
 }
 
 TEST(Stacks, ChainsOfOverlapsFormOnePile) {
     DesktopFixture f;
-    f.add(1, {0, 0, 100, 100});     // A
-    f.add(2, {90, 0, 100, 100});    // B overlaps A
-    f.add(3, {180, 0, 100, 100});   // E overlaps B only
-    f.add(4, {600, 600, 50, 50});   // D touches nothing
-    f.add(5, {280, 0, 50, 50});     // touches E's edge only
+    f.add(1, {0, 0, 100, 100});    // A
+    f.add(2, {90, 0, 100, 100});   // B overlaps A
+    f.add(3, {180, 0, 100, 100});  // E overlaps B only
+    f.add(4, {600, 600, 50, 50});  // D touches nothing
+    f.add(5, {280, 0, 50, 50});    // touches E's edge only
     f.snapshot();
     auto ids = [&](const Stack& s) {
         std::vector<std::uint32_t> v;
@@ -132,8 +134,11 @@ TEST(Stacks, ChainsOfOverlapsFormOnePile) {
 TEST(Stacks, UnderWalksDownThePileAndStartsAgainAtTheTop) {
     // A pile at positions 2, 5 and 7 among windows elsewhere.
     DesktopFixture f;
-    const Rect apart[] = {{1000, 800, 50, 50}, {1100, 800, 50, 50}, {1200, 800, 50, 50},
-                          {1300, 800, 50, 50}, {1000, 700, 50, 50}};
+    const Rect apart[] = {{1000, 800, 50, 50},
+                          {1100, 800, 50, 50},
+                          {1200, 800, 50, 50},
+                          {1300, 800, 50, 50},
+                          {1000, 700, 50, 50}};
     f.add(10, apart[0]);
     f.add(11, apart[1]);
     f.add(12, {0, 0, 300, 300});
@@ -157,8 +162,8 @@ TEST(WholeApplicationRaise, OnlyForItsApplicationWithAPanelExactly103High) {
         float panelHeight;
         bool all;
     };
-    const Case cases[] = {{"Decompose", 103, true}, {"Decompose", 103.5f, false},
-                          {"Terminal", 103, false}};
+    const Case cases[] = {
+        {"Decompose", 103, true}, {"Decompose", 103.5f, false}, {"Terminal", 103, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.owner);
         DesktopFixture f;

@@ -20,6 +20,7 @@ struct Exclusion {
 
 const Rect kNormal{100, 100, 400, 300};
 
+// clang-format off
 const Exclusion kExclusions[] = {
     {"ordinary window", "Terminal", "shell", kNormal, 0, 1, true},
     {"ignored application", "MercuryMoverAgent", "Mover", kNormal, 0, 1, false},
@@ -43,6 +44,7 @@ const Exclusion kExclusions[] = {
     {"level 8 of the any-level application kept", "Proportional", "grid", kNormal, 8, 1, true},
     {"negative level kept", "Terminal", "desktop", kNormal, -20, 1, true},
 };
+// clang-format on
 
 TEST(WindowSnapshot, ExclusionRules) {
     for (const Exclusion& c : kExclusions) {

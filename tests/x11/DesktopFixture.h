@@ -22,9 +22,9 @@
 #include <thread>
 
 #include "Process.h"
+#include "linux/FilePreferences.h"
 #include "model/SelectionMoves.h"
 #include "model/TBXWindowArray.h"
-#include "linux/FilePreferences.h"
 #include "x11/X11Screens.h"
 #include "x11/X11WindowList.h"
 #include "x11/XcbConnection.h"
@@ -64,7 +64,9 @@ inline const WindowManager kWindowManagers[] = {
     {"xfwm4", {"xfwm4", "--compositor=off"}, true},
 };
 
-inline void PrintTo(const WindowManager& wm, std::ostream* out) { *out << wm.name; }
+inline void PrintTo(const WindowManager& wm, std::ostream* out) {
+    *out << wm.name;
+}
 
 class DesktopFixture : public ::testing::TestWithParam<WindowManager> {
 protected:
@@ -103,7 +105,8 @@ protected:
     bool waitFor(const std::function<bool()>& condition, double seconds = 10) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!condition()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
             pollfd fd{xcb_get_file_descriptor(watcher_), POLLIN, 0};
             ::poll(&fd, 1, static_cast<int>(left.count()));
@@ -117,11 +120,13 @@ protected:
     bool waitForFile(const fs::path& path, const std::function<bool(const std::string&)>& predicate,
                      double seconds = 10) {
         const int notify = ::inotify_init1(IN_CLOEXEC);
-        ::inotify_add_watch(notify, path.parent_path().c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE);
+        ::inotify_add_watch(notify, path.parent_path().c_str(),
+                            IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE);
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         bool met;
         while (!(met = predicate(readFile(path)))) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd fd{notify, POLLIN, 0};
             if (::poll(&fd, 1, static_cast<int>(left.count())) > 0) {
@@ -142,8 +147,9 @@ protected:
         xvfb_ = Process({"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", "1440x900x24",
                          listensOnTcp_ ? "-listen" : "-nolisten", "tcp"},
                         folder_ / "xvfb.log");
-        ASSERT_TRUE(waitForFile(displayFile, [](const std::string& t) { return t.find('\n') != std::string::npos; }))
-            << readFile(folder_ / "xvfb.log");
+        ASSERT_TRUE(waitForFile(displayFile, [](const std::string& t) {
+            return t.find('\n') != std::string::npos;
+        })) << readFile(folder_ / "xvfb.log");
         ::close(fd);
         const std::string number = readFile(displayFile);
         ::setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
@@ -153,7 +159,8 @@ protected:
         windows_ = std::make_unique<X11WindowList>(*x_);
         screens_ = std::make_unique<X11Screens>(*x_);
         watcher_ = xcb_connect(nullptr, nullptr);
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const std::uint32_t mask =
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(watcher_, x_->root(), XCB_CW_EVENT_MASK, &mask);
         xcb_flush(watcher_);
     }
@@ -161,7 +168,8 @@ protected:
     void startBus() {
         const fs::path addressFile = folder_ / "bus";
         bus_ = Process({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, addressFile);
-        ASSERT_TRUE(waitForFile(addressFile, [](const std::string& t) { return t.find('\n') != std::string::npos; }));
+        ASSERT_TRUE(waitForFile(
+            addressFile, [](const std::string& t) { return t.find('\n') != std::string::npos; }));
         std::string address = readFile(addressFile);
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address.substr(0, address.find('\n')).c_str(), 1);
     }
@@ -171,22 +179,26 @@ protected:
         for (std::string& arg : command)
             if (arg == "{config}") arg = KIVREL_DEMO_OPENBOX_CONFIG;
         wm_ = Process(command, folder_ / "wm.log");
-        ASSERT_TRUE(waitFor([&] { return x_->hasEwmhWindowManager(); })) << readFile(folder_ / "wm.log");
+        ASSERT_TRUE(waitFor([&] { return x_->hasEwmhWindowManager(); }))
+            << readFile(folder_ / "wm.log");
         // A window manager names itself before it manages windows; a window mapped in
         // between would stay unmanaged. Wait until a probe window gets managed.
         bool managed = false;
         for (int attempt = 0; attempt < 10 && !managed; ++attempt) {
-            Process probe({KIVREL_TEST_CLIENT, "probe", "0", "0", "50", "50", (folder_ / "probe.keys").string()});
+            Process probe({KIVREL_TEST_CLIENT, "probe", "0", "0", "50", "50",
+                           (folder_ / "probe.keys").string()});
             managed = waitFor([&] { return infoOf("probe").has_value(); }, 1);
         }
-        ASSERT_TRUE(managed) << "the window manager does not manage windows: " << readFile(folder_ / "wm.log");
+        ASSERT_TRUE(managed) << "the window manager does not manage windows: "
+                             << readFile(folder_ / "wm.log");
         ASSERT_TRUE(waitFor([&] { return !infoOf("probe").has_value(); }));
     }
 
     /// The agent counts as installed only inside a pane bundle in a PreferencePanes folder.
     void installAgent() {
         const fs::path macos =
-            folder_ / "PreferencePanes/Kivrel.prefPane/Contents/Resources/KivrelAgent.app/Contents/MacOS";
+            folder_ /
+            "PreferencePanes/Kivrel.prefPane/Contents/Resources/KivrelAgent.app/Contents/MacOS";
         fs::create_directories(macos);
         agentPath_ = macos / "KivrelAgent";
         fs::copy_file(KIVREL_AGENT_BINARY, agentPath_);
@@ -214,36 +226,41 @@ protected:
         clients_[title] = Process(command, folder_ / (title + ".out"));
         ASSERT_TRUE(waitFor([&] { return frameOf(title).has_value(); }))
             << "client " << title << " did not come up (" << readFile(folder_ / (title + ".out"))
-            << "); the windows are:\n" << describeWindows() << "window manager: " << readFile(folder_ / "wm.log");
+            << "); the windows are:\n"
+            << describeWindows() << "window manager: " << readFile(folder_ / "wm.log");
         ASSERT_NO_FATAL_FAILURE(bringToFront(title));
     }
 
     /// Our own test client: exactly this frame, and a log of the keys it receives.
     void addClient(const std::string& title, int x, int y, int w, int h) {
-        addProgram(title, {KIVREL_TEST_CLIENT, title, std::to_string(x), std::to_string(y), std::to_string(w),
-                           std::to_string(h), (folder_ / (title + ".keys")).string()});
+        addProgram(title,
+                   {KIVREL_TEST_CLIENT, title, std::to_string(x), std::to_string(y),
+                    std::to_string(w), std::to_string(h), (folder_ / (title + ".keys")).string()});
     }
     /// An xterm of that many columns and rows at a place.
     void addXterm(const std::string& title, int columns, int rows, int x, int y) {
         addProgram(title, {"xterm", "-T", title, "-geometry",
-                           std::to_string(columns) + "x" + std::to_string(rows) + "+" + std::to_string(x) + "+" +
-                               std::to_string(y),
+                           std::to_string(columns) + "x" + std::to_string(rows) + "+" +
+                               std::to_string(x) + "+" + std::to_string(y),
                            "-e", "sleep", "600"});
     }
 
     void bringToFront(const std::string& title) {
         xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), infoOf(title)->number,
-                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_NONE);
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                              XCB_NONE);
         x_->flush();
         ASSERT_TRUE(waitFor([&] { return activeTitle() == title && frontTitle() == title; }))
-            << "client " << title << " is not in front: active " << activeTitle() << ", front " << frontTitle();
+            << "client " << title << " is not in front: active " << activeTitle() << ", front "
+            << frontTitle();
     }
 
     std::string describeWindows() {
         std::ostringstream out;
         for (const auto& e : windows_->allWindows())
-            out << "  " << e.info.number << " \"" << e.info.title.value_or("(none)") << "\" pid " << e.info.ownerPID
-                << " on screen " << e.info.onScreen << " layer " << e.info.layer << " " << e.info.bounds << "\n";
+            out << "  " << e.info.number << " \"" << e.info.title.value_or("(none)") << "\" pid "
+                << e.info.ownerPID << " on screen " << e.info.onScreen << " layer " << e.info.layer
+                << " " << e.info.bounds << "\n";
         return out.str();
     }
 
@@ -268,8 +285,9 @@ protected:
     /// The window the window manager calls active.
     std::string activeTitle() {
         xcb_window_t active = XCB_NONE;
-        if (!xcb_ewmh_get_active_window_reply(x_->ewmh(), xcb_ewmh_get_active_window(x_->ewmh(), x_->screenNumber()),
-                                              &active, nullptr))
+        if (!xcb_ewmh_get_active_window_reply(
+                x_->ewmh(), xcb_ewmh_get_active_window(x_->ewmh(), x_->screenNumber()), &active,
+                nullptr))
             return {};
         return titleOf(active);
     }
@@ -287,21 +305,22 @@ protected:
         if (!tree) return std::nullopt;
         xcb_window_t* children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            XcbReply<xcb_get_window_attributes_reply_t> a(
-                xcb_get_window_attributes_reply(x_->get(), xcb_get_window_attributes(x_->get(), children[i]), nullptr));
+            XcbReply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+                x_->get(), xcb_get_window_attributes(x_->get(), children[i]), nullptr));
             if (!a || !a->override_redirect || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
             xcb_ewmh_get_utf8_strings_reply_t name;
             std::string title;
-            if (xcb_ewmh_get_wm_name_reply(x_->ewmh(), xcb_ewmh_get_wm_name(x_->ewmh(), children[i]), &name, nullptr)) {
+            if (xcb_ewmh_get_wm_name_reply(
+                    x_->ewmh(), xcb_ewmh_get_wm_name(x_->ewmh(), children[i]), &name, nullptr)) {
                 title.assign(name.strings, name.strings_len);
                 xcb_ewmh_get_utf8_strings_reply_wipe(&name);
             }
             if (title != "Kivrel overlay") continue;
-            XcbReply<xcb_get_geometry_reply_t> g(
-                xcb_get_geometry_reply(x_->get(), xcb_get_geometry(x_->get(), children[i]), nullptr));
+            XcbReply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(
+                x_->get(), xcb_get_geometry(x_->get(), children[i]), nullptr));
             if (g)
-                return Rect{static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
-                            static_cast<float>(g->height)};
+                return Rect{static_cast<float>(g->x), static_cast<float>(g->y),
+                            static_cast<float>(g->width), static_cast<float>(g->height)};
         }
         return std::nullopt;
     }
@@ -316,8 +335,8 @@ protected:
 
     /// One key event, then the pause a person leaves before the next.
     void key(std::uint8_t keycode, bool down) {
-        xcb_test_fake_input(x_->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_NONE,
-                            0, 0, 0);
+        xcb_test_fake_input(x_->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         x_->flush();
         std::this_thread::sleep_for(kKeyGap);
     }
@@ -368,7 +387,10 @@ protected:
         std::ostringstream out;
         auto o = overlay();
         out << "overlay: ";
-        if (o) out << *o; else out << "none";
+        if (o)
+            out << *o;
+        else
+            out << "none";
         out << "\nwindows:\n" << describeWindows() << readFile(folder_ / "agent.log");
         return out.str();
     }

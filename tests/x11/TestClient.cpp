@@ -16,8 +16,8 @@
 namespace {
 
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     xcb_atom_t a = r ? r->atom : 0;
     std::free(r);
     return a;
@@ -31,8 +31,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string title = argv[1];
-    const auto x = static_cast<int16_t>(std::atoi(argv[2])), y = static_cast<int16_t>(std::atoi(argv[3]));
-    const auto w = static_cast<uint16_t>(std::atoi(argv[4])), h = static_cast<uint16_t>(std::atoi(argv[5]));
+    const auto x = static_cast<int16_t>(std::atoi(argv[2])),
+               y = static_cast<int16_t>(std::atoi(argv[3]));
+    const auto w = static_cast<uint16_t>(std::atoi(argv[4])),
+               h = static_cast<uint16_t>(std::atoi(argv[5]));
     FILE* log = std::fopen(argv[6], "a");
     if (!log) return 2;
     std::signal(SIGTERM, [](int) { std::_Exit(0); });
@@ -45,18 +47,22 @@ int main(int argc, char** argv) {
     xcb_screen_t* screen = it.data;
 
     xcb_window_t window = xcb_generate_id(c);
-    const uint32_t values[] = {screen->white_pixel,
-                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_EXPOSURE};
+    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS |
+                                                        XCB_EVENT_MASK_KEY_RELEASE |
+                                                        XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, x, y, w, h, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
-                      values);
-    xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, static_cast<uint32_t>(title.size()), title.c_str());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, intern(c, "_NET_WM_NAME"), intern(c, "UTF8_STRING"), 8,
-                        static_cast<uint32_t>(title.size()), title.c_str());
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_icccm_set_wm_name(c, window, XCB_ATOM_STRING, 8, static_cast<uint32_t>(title.size()),
+                          title.c_str());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, intern(c, "_NET_WM_NAME"),
+                        intern(c, "UTF8_STRING"), 8, static_cast<uint32_t>(title.size()),
+                        title.c_str());
     const char wmClass[] = "kivrel-test-client\0TestClient";
     xcb_icccm_set_wm_class(c, window, sizeof wmClass, wmClass);
     const uint32_t pid = static_cast<uint32_t>(::getpid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, intern(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, intern(c, "_NET_WM_PID"),
+                        XCB_ATOM_CARDINAL, 32, 1, &pid);
     // Asked-for position and size, so the window manager places it there.
     xcb_size_hints_t hints{};
     xcb_icccm_size_hints_set_position(&hints, 1, x, y);

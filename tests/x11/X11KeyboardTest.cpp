@@ -18,7 +18,8 @@ TEST_P(X11KeyboardTest, EscapeWorksInThreeSelectionsInARow) {
         tap(kEscape);
         ASSERT_TRUE(waitFor([&] { return !overlay().has_value(); })) << log();
         release();
-        ASSERT_TRUE(waitFor([&] { return activeTitle() == "right" && frontTitle() == "right"; })) << log();
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == "right" && frontTitle() == "right"; }))
+            << log();
     }
 }
 
@@ -29,7 +30,8 @@ TEST_P(X11KeyboardTest, EscapeAndReturnWorkAfterAReturnSnap) {
     tap(kRight);
     ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
     tap(kReturn);
-    ASSERT_TRUE(waitFor([&] { return activeTitle() == "left" && !overlay().has_value(); })) << log();
+    ASSERT_TRUE(waitFor([&] { return activeTitle() == "left" && !overlay().has_value(); }))
+        << log();
     release();
 
     activate();
@@ -39,14 +41,16 @@ TEST_P(X11KeyboardTest, EscapeAndReturnWorkAfterAReturnSnap) {
     tap(kEscape);
     ASSERT_TRUE(waitFor([&] { return !overlay().has_value(); })) << log();
     release();
-    ASSERT_TRUE(waitFor([&] { return activeTitle() == "left" && frontTitle() == "left"; })) << log();
+    ASSERT_TRUE(waitFor([&] { return activeTitle() == "left" && frontTitle() == "left"; }))
+        << log();
 
     activate();
     ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
     tap(kDown);
     ASSERT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
     tap(kReturn);
-    EXPECT_TRUE(waitFor([&] { return activeTitle() == "lower" && !overlay().has_value(); })) << log();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "lower" && !overlay().has_value(); }))
+        << log();
     release();
 }
 
@@ -58,7 +62,8 @@ TEST_P(X11KeyboardTest, AnArrowHeldAcrossTheEndOfASelectionMovesTheNextOne) {
     key(kRight, true);  // held while the selection ends
     ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
     release();
-    ASSERT_TRUE(waitFor([&] { return activeTitle() == "left" && !overlay().has_value(); })) << log();
+    ASSERT_TRUE(waitFor([&] { return activeTitle() == "left" && !overlay().has_value(); }))
+        << log();
     key(kRight, false);
 
     const std::string next = expectedAfter(1);
@@ -75,7 +80,8 @@ TEST_P(X11KeyboardTest, ModifiersPressedTogetherStartOneSelection) {
     standardDesktop();
     // Control and Alt within the same instant, as people often press them.
     for (std::uint8_t modifier : {kControl, kAlt})
-        xcb_test_fake_input(x_->get(), XCB_KEY_PRESS, modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x_->get(), XCB_KEY_PRESS, modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                            0);
     x_->flush();
     ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
     tap(kRight);

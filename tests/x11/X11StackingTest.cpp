@@ -26,19 +26,23 @@ TEST_P(X11StackingTest, NineSelectionsInARowBringTheWindowTheRulesChoose) {
     bringToFront("a");
     ASSERT_NO_FATAL_FAILURE(startAgent());
 
-    const Move moves[] = {kRightMove, kDownMove, kLeftMove, kUpMove, kRightMove,
+    const Move moves[] = {kRightMove, kDownMove, kLeftMove,  kUpMove,  kRightMove,
                           kRightMove, kDownMove, kUnderMove, kLeftMove};
     for (const Move& move : moves) {
         const std::string start = frontTitle();
         const std::string expected = expectedAfter(move.command);
-        SCOPED_TRACE(std::string(move.name) + " from " + start + " to " + expected + "\n" + describeWindows());
+        SCOPED_TRACE(std::string(move.name) + " from " + start + " to " + expected + "\n" +
+                     describeWindows());
         activate();
         ASSERT_TRUE(waitFor([&] { return overlayOn(start); })) << log();
         tap(move.keycode);
         ASSERT_TRUE(waitFor([&] { return overlayOn(expected); })) << log();
         release();
-        ASSERT_TRUE(waitFor([&] { return !overlay() && activeTitle() == expected && frontTitle() == expected; }))
-            << "active " << activeTitle() << ", front " << frontTitle() << "\n" << log();
+        ASSERT_TRUE(waitFor([&] {
+            return !overlay() && activeTitle() == expected && frontTitle() == expected;
+        })) << "active "
+            << activeTitle() << ", front " << frontTitle() << "\n"
+            << log();
     }
 }
 
@@ -53,7 +57,8 @@ TEST_P(X11StackingTest, AWindowWithoutAProcessComesToTheFront) {
     ASSERT_TRUE(waitFor([&] { return overlayOn("xlogo"); })) << log();
     release();
     EXPECT_TRUE(waitFor([&] { return activeTitle() == "xlogo" && frontTitle() == "xlogo"; }))
-        << "active " << activeTitle() << ", front " << frontTitle() << "\n" << log();
+        << "active " << activeTitle() << ", front " << frontTitle() << "\n"
+        << log();
 }
 
 /// Clients that reach the display over TCP, as from another host (ssh -X).
@@ -67,8 +72,10 @@ protected:
 
 TEST_P(X11RemoteClientTest, AWindowOfAnUnknownProcessComesToTheFrontByItself) {
     // Two windows of one program, each an application of its own.
-    addProgram("upper", {"env", "DISPLAY=" + tcpDisplay(), "xlogo", "-title", "upper", "-geometry", "200x200+100+100"});
-    addProgram("lower", {"env", "DISPLAY=" + tcpDisplay(), "xlogo", "-title", "lower", "-geometry", "200x200+100+400"});
+    addProgram("upper", {"env", "DISPLAY=" + tcpDisplay(), "xlogo", "-title", "upper", "-geometry",
+                         "200x200+100+100"});
+    addProgram("lower", {"env", "DISPLAY=" + tcpDisplay(), "xlogo", "-title", "lower", "-geometry",
+                         "200x200+100+400"});
     addXterm("shell", 60, 20, 700, 500);
     ASSERT_LT(infoOf("upper")->ownerPID, 0) << "the server knows the process of a TCP client";
     ASSERT_NE(infoOf("upper")->ownerPID, infoOf("lower")->ownerPID);
@@ -82,14 +89,20 @@ TEST_P(X11RemoteClientTest, AWindowOfAnUnknownProcessComesToTheFrontByItself) {
                                                           {first == "upper" ? kDown : kUp, second}};
     for (const auto& [move, target] : moves) {
         const std::string start = frontTitle();
-        ASSERT_EQ(expectedAfter(move == kLeft ? 3 : move == kDown ? 2 : 0), target) << describeWindows();
+        ASSERT_EQ(expectedAfter(move == kLeft   ? 3
+                                : move == kDown ? 2
+                                                : 0),
+                  target)
+            << describeWindows();
         activate();
         ASSERT_TRUE(waitFor([&] { return overlayOn(start); })) << log();
         tap(move);
-        ASSERT_TRUE(waitFor([&] { return overlayOn(target); })) << target << "\n" << describeWindows() << log();
+        ASSERT_TRUE(waitFor([&] { return overlayOn(target); })) << target << "\n"
+                                                                << describeWindows() << log();
         release();
         EXPECT_TRUE(waitFor([&] { return activeTitle() == target && frontTitle() == target; }))
-            << target << ": active " << activeTitle() << ", front " << frontTitle() << "\n" << log();
+            << target << ": active " << activeTitle() << ", front " << frontTitle() << "\n"
+            << log();
     }
 }
 

@@ -28,8 +28,8 @@ public:
 
     /// Lays the panel out for the window: measures both text lines and sizes the panel to
     /// hold them and the 64-point icon; loads the icon.
-    void sizeForWindowID(std::uint32_t windowID, const TBXWindowArray& windows,
-                         TextMeasurer& text, Processes& processes);
+    void sizeForWindowID(std::uint32_t windowID, const TBXWindowArray& windows, TextMeasurer& text,
+                         Processes& processes);
     /// Loads the icon of the window's application into the icon view.
     void setImageForWindowID(std::uint32_t windowID, Processes& processes);
 

@@ -30,6 +30,8 @@ void TBXTransparentWindow::orderOut() {
     display();
 }
 
-void TBXTransparentWindow::display() { display_.update(*this); }
+void TBXTransparentWindow::display() {
+    display_.update(*this);
+}
 
 }  // namespace kivrel

@@ -19,7 +19,9 @@ ViewAnimation::ViewAnimation(RunLoop& runLoop, TBXTransparentWindow& window,
                              std::vector<Part> parts, double duration)
     : runLoop_(runLoop), window_(window), parts_(std::move(parts)), duration_(duration) {}
 
-ViewAnimation::~ViewAnimation() { runLoop_.cancelPreviousPerformRequests(this, kTick); }
+ViewAnimation::~ViewAnimation() {
+    runLoop_.cancelPreviousPerformRequests(this, kTick);
+}
 
 void ViewAnimation::start() {
     from_.clear();
@@ -53,7 +55,8 @@ void ViewAnimation::tick() {
         return;
     }
     apply(std::clamp(1 - remaining / duration_, 0.0, 1.0));
-    runLoop_.performAfterDelay(this, kTick, std::min(kFrameInterval, remaining), [this] { tick(); });
+    runLoop_.performAfterDelay(this, kTick, std::min(kFrameInterval, remaining),
+                               [this] { tick(); });
 }
 
 void ViewAnimation::apply(double t) {

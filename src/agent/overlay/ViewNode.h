@@ -17,7 +17,10 @@ public:
 
     const Rect& frame() const { return frame_; }
     void setFrame(const Rect& frame) { frame_ = frame; }
-    void setFrameOrigin(const Point& origin) { frame_.x = origin.x; frame_.y = origin.y; }
+    void setFrameOrigin(const Point& origin) {
+        frame_.x = origin.x;
+        frame_.y = origin.y;
+    }
     /// The view's own coordinate space: origin (0, 0), the frame's size.
     Rect bounds() const { return {0, 0, frame_.width, frame_.height}; }
 

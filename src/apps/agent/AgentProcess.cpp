@@ -1,31 +1,31 @@
 #include "apps/agent/AgentProcess.h"
 
-#include <QAbstractEventDispatcher>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QSocketNotifier>
-
 #include <fcntl.h>
-#include <cctype>
-#include <iostream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QSocketNotifier>
+#include <cctype>
+#include <iostream>
+
 #include "agent/TBXKeyHandler.h"
 #include "agent/TBXWindowController.h"
-#include "ui/QtOverlayDisplay.h"
-#include "ui/QtTextMeasurer.h"
 #include "base/Constants.h"
 #include "base/NotificationCenter.h"
-#include "model/TBXWindowArray.h"
-#include "qt/DBusNotifications.h"
 #include "linux/FilePreferences.h"
 #include "linux/LinuxBundles.h"
+#include "linux/SyslogLog.h"
+#include "model/TBXWindowArray.h"
+#include "qt/DBusNotifications.h"
 #include "qt/QtAlerts.h"
 #include "qt/QtDesktop.h"
 #include "qt/QtRunLoop.h"
-#include "linux/SyslogLog.h"
+#include "ui/QtOverlayDisplay.h"
+#include "ui/QtTextMeasurer.h"
 #include "x11/X11Applications.h"
 #include "x11/X11Keyboard.h"
 #include "x11/X11Screens.h"
@@ -85,11 +85,13 @@ bool checkSession(int& lockFile, std::string& error) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
     std::string folder = runtimeFolder();
     if (::access(folder.c_str(), W_OK) != 0) folder = "/tmp";
-    const std::string path = folder + "/kivrel-agent-" + std::to_string(::getuid()) + "-" + display + ".lock";
+    const std::string path =
+        folder + "/kivrel-agent-" + std::to_string(::getuid()) + "-" + display + ".lock";
     // Not through a link, and only a file of this user's (the folder may be /tmp).
     lockFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     struct stat st;
-    if (lockFile < 0 || ::fstat(lockFile, &st) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
+    if (lockFile < 0 || ::fstat(lockFile, &st) != 0 || st.st_uid != ::getuid() ||
+        !S_ISREG(st.st_mode)) {
         error = "cannot use the lock file " + path + " that keeps one agent per session";
         return false;
     }
@@ -129,13 +131,15 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
     p.log = std::make_unique<SyslogLog>("KivrelAgent", logToStderr);
     // A settings file moved aside is told once, to syslog and standard error, whatever
     // "Debug" says: the user's settings are gone until the file is mended.
-    p.preferences = std::make_unique<FilePreferences>(std::string(), [this, logToStderr](const std::string& problem) {
-        parts_->log->log("Kivrel agent: " + problem);
-        if (!logToStderr) std::cerr << "KivrelAgent: " << problem << "\n";
-    });
+    p.preferences = std::make_unique<FilePreferences>(
+        std::string(), [this, logToStderr](const std::string& problem) {
+            parts_->log->log("Kivrel agent: " + problem);
+            if (!logToStderr) std::cerr << "KivrelAgent: " << problem << "\n";
+        });
     // Platform failures are told while "Debug" is on, as the agent's own lines are.
     p.x->setLog([this](const std::string& line) {
-        if (parts_->preferences->getBoolean(TBXShouldDebug, TBXKVAppID)) parts_->log->log("Kivrel agent:" + line);
+        if (parts_->preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
+            parts_->log->log("Kivrel agent:" + line);
     });
     p.windowList = std::make_unique<X11WindowList>(*p.x);
     p.screens = std::make_unique<X11Screens>(*p.x);
@@ -147,15 +151,18 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
     p.desktop = std::make_unique<QtDesktop>();
     p.bundles = std::make_unique<LinuxBundles>();
     p.text = std::make_unique<QtTextMeasurer>();
-    p.display = std::make_unique<QtOverlayDisplay>(*p.screens, [this] { return parts_->x->hasCompositingManager(); });
+    p.display = std::make_unique<QtOverlayDisplay>(
+        *p.screens, [this] { return parts_->x->hasCompositingManager(); });
 
-    AgentServices services{*p.windowList, *p.screens, *p.preferences, *p.keyboard, *p.keyboard,
-                           *p.runLoop,    *p.applications, *p.applications, *p.applications, *p.applications,
-                           *p.alerts,     *p.distributed, *p.desktop, *p.bundles, *p.log,
-                           *p.text,       *p.desktop,     *p.display};
+    AgentServices services{*p.windowList,   *p.screens,      *p.preferences,  *p.keyboard,
+                           *p.keyboard,     *p.runLoop,      *p.applications, *p.applications,
+                           *p.applications, *p.applications, *p.alerts,       *p.distributed,
+                           *p.desktop,      *p.bundles,      *p.log,          *p.text,
+                           *p.desktop,      *p.display};
     p.windows = std::make_unique<TBXWindowArray>(services.windowServices());
     p.keyHandler = std::make_unique<TBXKeyHandler>(*p.keyboard, *p.runLoop, p.center);
-    p.controller = std::make_unique<TBXWindowController>(services, *p.windows, *p.keyHandler, p.center);
+    p.controller =
+        std::make_unique<TBXWindowController>(services, *p.windows, *p.keyHandler, p.center);
     p.controller->awakeFromNib();
     p.keyboard->setGrabbedKeys(p.keyHandler->downKeys());
     p.keyboard->setServiced([this] { return !parts_->runLoop->inModalMode(); });
@@ -163,15 +170,17 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
     // X events arrive on the connection's socket; events read while waiting for a reply
     // wait in xcb's queue, which the short poll empties.
     p.xEvents = std::make_unique<QSocketNotifier>(p.x->fd(), QSocketNotifier::Read);
-    QObject::connect(p.xEvents.get(), &QSocketNotifier::activated, [this] { parts_->x->dispatchPending(); });
+    QObject::connect(p.xEvents.get(), &QSocketNotifier::activated,
+                     [this] { parts_->x->dispatchPending(); });
     // Before the loop sleeps, hand out what xcb queued while a reply was awaited (no
     // socket activity would announce those), make the key grabs follow the key list
     // and send what is buffered: nothing wakes the agent but an event.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] {
-        parts_->x->dispatchPending();
-        parts_->keyboard->refreshGrabs();
-        parts_->x->flush();
-    });
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     [this] {
+                         parts_->x->dispatchPending();
+                         parts_->keyboard->refreshGrabs();
+                         parts_->x->flush();
+                     });
     p.x->flush();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && !bus.registerService(TBXKVAgentID)) {
@@ -179,9 +188,10 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
         exitCode = 3;
         return false;
     }
-    if (!p.controller->isRunningFromPrefPane() && p.preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
-        p.log->log("Kivrel agent: not installed inside a preference pane (" + p.controller->pathToPrefPane() +
-                   "); it will not activate");
+    if (!p.controller->isRunningFromPrefPane() &&
+        p.preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
+        p.log->log("Kivrel agent: not installed inside a preference pane (" +
+                   p.controller->pathToPrefPane() + "); it will not activate");
     return true;
 }
 

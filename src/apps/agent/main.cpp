@@ -1,7 +1,6 @@
 // KivrelAgent: the keyboard window switcher's agent for the user's X11 session.
 #include <QApplication>
 #include <QThreadPool>
-
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -37,7 +36,8 @@ int main(int argc, char** argv) {
     }
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
-        std::cerr << "KivrelAgent: no X display (DISPLAY is not set); Kivrel needs an X11 session\n";
+        std::cerr
+            << "KivrelAgent: no X display (DISPLAY is not set); Kivrel needs an X11 session\n";
         return 2;
     }
     {

@@ -1,7 +1,7 @@
 #include "apps/defaults/DefaultsTool.h"
 
-#include "base/ValueFormatter.h"
 #include "apps/defaults/ValueParser.h"
+#include "base/ValueFormatter.h"
 
 namespace kivrel {
 
@@ -68,8 +68,7 @@ int DefaultsTool::read(const std::vector<std::string>& args) {
         for (const std::string& domain : store_.domainNames()) {
             if (int rc = sync(domain); rc != kOk) return rc;
             out_ << domain << " = "
-                 << ValueFormatter::format(Value::dictionary(store_.copyDomain(domain)), 0)
-                 << "\n";
+                 << ValueFormatter::format(Value::dictionary(store_.copyDomain(domain)), 0) << "\n";
         }
         return kOk;
     }

@@ -113,15 +113,16 @@ std::optional<Value::Date> ValueParser::parseDate(const std::string& text) {
                        allDigits(text, i + 1, 2) && text[i + 3] == ':' &&
                        allDigits(text, i + 4, 2)) {
                 int sign = text[i] == '-' ? -1 : 1;
-                offsetSeconds = sign * (number(text, i + 1, 2) * 3600 + number(text, i + 4, 2) * 60);
+                offsetSeconds =
+                    sign * (number(text, i + 1, 2) * 3600 + number(text, i + 4, 2) * 60);
                 i = text.size();
             } else {
                 return std::nullopt;
             }
         }
     }
-    if (tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 ||
-        tm.tm_min > 59 || tm.tm_sec > 60)
+    if (tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59 ||
+        tm.tm_sec > 60)
         return std::nullopt;
     std::time_t unix = ::timegm(&tm);
     double seconds = static_cast<double>(unix) - offsetSeconds + fraction;
@@ -144,10 +145,12 @@ bool isStorableText(const std::string& text) {
 /// Why the settings file could not keep the value exactly; empty when it can.
 std::string unstorable(const Value& value) {
     if (auto text = value.asString(); text && !isStorableText(*text))
-        return "the settings file cannot keep control characters (other than tab and line breaks) in a string";
+        return "the settings file cannot keep control characters (other than tab and line breaks) "
+               "in a string";
     if (auto date = value.asDate(); date && (std::floor(date->secondsSince2001) < kEarliestDate ||
                                              std::floor(date->secondsSince2001) > kLatestDate))
-        return "the settings file keeps dates from 1932-12-13T20:45:52Z to 2069-01-19T03:14:07Z only";
+        return "the settings file keeps dates from 1932-12-13T20:45:52Z to 2069-01-19T03:14:07Z "
+               "only";
     if (auto dict = value.asDictionary()) {
         for (const auto& [key, item] : *dict) {
             if (!isStorableText(key)) return unstorable(Value::string(key));
@@ -192,7 +195,8 @@ ValueParser::Result ValueParser::parseWords(const std::vector<std::string>& word
         if (flag == "-string") return {Value::string(*text), {}};
         if (flag == "-bool" || flag == "-boolean") {
             if (auto b = parseBoolean(*text)) return {Value::boolean(*b), {}};
-            return {std::nullopt, "-bool expects true, false, yes, no, 1 or 0, not \"" + *text + "\""};
+            return {std::nullopt,
+                    "-bool expects true, false, yes, no, 1 or 0, not \"" + *text + "\""};
         }
         if (flag == "-int" || flag == "-integer") {
             if (auto n = parseInteger(*text)) return {Value::integer(*n), {}};
@@ -205,13 +209,14 @@ ValueParser::Result ValueParser::parseWords(const std::vector<std::string>& word
         }
         if (flag == "-data") {
             if (auto d = parseHex(*text)) return {Value::data(std::move(*d)), {}};
-            return {std::nullopt, "-data expects pairs of hexadecimal digits, not \"" + *text + "\""};
+            return {std::nullopt,
+                    "-data expects pairs of hexadecimal digits, not \"" + *text + "\""};
         }
         if (flag == "-date") {
             if (auto d = parseDate(*text)) return {Value::date(*d), {}};
             return {std::nullopt,
-                    "-date expects an ISO 8601 date such as 2026-12-16T08:30:00Z, not \"" +
-                        *text + "\""};
+                    "-date expects an ISO 8601 date such as 2026-12-16T08:30:00Z, not \"" + *text +
+                        "\""};
         }
         return {std::nullopt, "unknown value type " + flag +
                                   " (expected -bool, -int, -float, -string, -data, -date, -dict "

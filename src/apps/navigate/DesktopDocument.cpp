@@ -2,9 +2,8 @@
 
 #include <fstream>
 #include <limits>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <unordered_set>
 
 #include "base/Constants.h"
@@ -18,7 +17,8 @@ using Json = nlohmann::json;
 std::optional<std::int64_t> integerOf(const Json& j) {
     if (j.is_number_unsigned()) {
         auto u = j.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
         return static_cast<std::int64_t>(u);
     }
     if (j.is_number_integer()) return j.get<std::int64_t>();
@@ -40,8 +40,8 @@ Status readRect(const Json& j, const std::string& where, Rect& out) {
     return Status::success();
 }
 
-Status readInteger(const Json& object, const char* key, const std::string& where,
-                   std::int64_t low, std::int64_t high, std::int64_t& out) {
+Status readInteger(const Json& object, const char* key, const std::string& where, std::int64_t low,
+                   std::int64_t high, std::int64_t& out) {
     auto it = object.find(key);
     if (it == object.end()) return Status::success();
     auto value = integerOf(*it);
@@ -66,7 +66,8 @@ Status readWindow(const Json& j, const std::string& where, WindowInfo& w) {
     auto number = j.find("number");
     if (number == j.end()) return Status::failure(where + ": the window has no \"number\"");
     std::int64_t n = 0, pid = 0, layer = 0, sharing = 1;
-    if (Status s = readInteger(j, "number", where, 1, std::numeric_limits<std::uint32_t>::max(), n); !s)
+    if (Status s = readInteger(j, "number", where, 1, std::numeric_limits<std::uint32_t>::max(), n);
+        !s)
         return s;
     constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
@@ -91,13 +92,16 @@ Status readWindow(const Json& j, const std::string& where, WindowInfo& w) {
 
 std::optional<Value> valueOf(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::boolean: return Value::boolean(j.get<bool>());
+        case Json::value_t::boolean:
+            return Value::boolean(j.get<bool>());
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
             if (auto i = integerOf(j)) return Value::integer(*i);
             return std::nullopt;
-        case Json::value_t::number_float: return Value::real(j.get<double>());
-        case Json::value_t::string: return Value::string(j.get<std::string>());
+        case Json::value_t::number_float:
+            return Value::real(j.get<double>());
+        case Json::value_t::string:
+            return Value::string(j.get<std::string>());
         case Json::value_t::object: {
             Value::Dictionary dict;
             for (auto it = j.begin(); it != j.end(); ++it) {
@@ -116,7 +120,8 @@ std::optional<Value> valueOf(const Json& j) {
             }
             return Value::array(std::move(array));
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -132,7 +137,8 @@ Status DesktopDocument::parse(const std::string& text, const std::string& what, 
         },
         /*allow_exceptions=*/false);
     if (tooDeep)
-        return Status::failure(what + " is nested deeper than " + std::to_string(kMaxNesting) + " levels");
+        return Status::failure(what + " is nested deeper than " + std::to_string(kMaxNesting) +
+                               " levels");
     if (out.is_discarded()) return Status::failure(what + " is not valid JSON");
     return Status::success();
 }
@@ -166,7 +172,9 @@ Status DesktopDocument::load(const Json& doc, SimDesktop& desktop, Preferences& 
         if (!values->is_object()) return expected("settings", "an object of setting values");
         for (auto it = values->begin(); it != values->end(); ++it) {
             auto v = valueOf(it.value());
-            if (!v) return expected("settings." + it.key(), "a boolean, number, string, object or array");
+            if (!v)
+                return expected("settings." + it.key(),
+                                "a boolean, number, string, object or array");
             settings.setValue(it.key(), *v, TBXKVAppID);
         }
         settings.synchronize(TBXKVAppID);

@@ -5,12 +5,12 @@
 #include <limits>
 #include <string_view>
 
+#include "apps/navigate/DesktopDocument.h"
+#include "base/ValueFormatter.h"
 #include "model/SelectionMoves.h"
 #include "model/TBXWindowArray.h"
-#include "base/ValueFormatter.h"
 #include "sim/MemoryPreferences.h"
 #include "sim/SimDesktop.h"
-#include "apps/navigate/DesktopDocument.h"
 
 namespace kivrel {
 
@@ -24,9 +24,11 @@ struct MoveName {
     std::string_view name;
     std::size_t command;
 };
+// clang-format off
 constexpr auto kMoves = std::to_array<MoveName>({
     {"up", 0}, {"right", 1}, {"down", 2}, {"left", 3}, {"under", 4},
 });
+// clang-format on
 
 std::optional<std::size_t> commandForMove(const std::string& move) {
     for (const MoveName& m : kMoves)
@@ -95,7 +97,8 @@ int NavigateTool::run(const std::vector<std::string>& args) {
     try {
         loaded = DesktopDocument::loadFile(path, desktop, settings);
     } catch (const nlohmann::json::exception& e) {
-        loaded = Status::failure(std::string("the desktop holds a value of the wrong type (") + e.what() + ")");
+        loaded = Status::failure(std::string("the desktop holds a value of the wrong type (") +
+                                 e.what() + ")");
     }
     if (!loaded) return fail(loaded.message());
 
@@ -104,7 +107,8 @@ int NavigateTool::run(const std::vector<std::string>& args) {
     windows.getWindows();
 
     if (snapshot) {
-        for (const WindowRecord& r : windows.records()) out_ << ValueFormatter::format(r.toValue()) << "\n";
+        for (const WindowRecord& r : windows.records())
+            out_ << ValueFormatter::format(r.toValue()) << "\n";
         return kOk;
     }
 
@@ -120,7 +124,8 @@ int NavigateTool::run(const std::vector<std::string>& args) {
     SelectionMoves selection;
     for (std::size_t command : moves) {
         SearchTrace trace;
-        std::uint32_t target = selection.targetFor(command, current, windows, explain ? &trace : nullptr);
+        std::uint32_t target =
+            selection.targetFor(command, current, windows, explain ? &trace : nullptr);
         out_ << target << "\n";
         if (explain) {
             out_ << "  " << kMoves[command].name << " from " << current;
@@ -145,8 +150,9 @@ void NavigateTool::explainSearch(const SearchTrace& trace, const TBXWindowArray&
         out_ << "\n";
     }
     if (trace.inStackWinner != 0)
-        out_ << "    winner " << trace.inStackWinner << ": the nearest window of the pile (distance "
-             << number(trace.inStackDistance) << ")\n";
+        out_ << "    winner " << trace.inStackWinner
+             << ": the nearest window of the pile (distance " << number(trace.inStackDistance)
+             << ")\n";
     else if (trace.outsideWinner != 0)
         out_ << "    winner " << trace.outsideWinner
              << ": no window of the pile on that side; the nearest other window (distance "
@@ -169,7 +175,8 @@ void NavigateTool::explainUnder(std::uint32_t from, std::uint32_t target,
     out_ << " (front to back)\n";
     bool wrapped = windows.windowIDBelowWindowID(from, stack) == 0;
     out_ << "    winner " << target
-         << (wrapped ? ": nothing below; back to the top of the pile\n" : ": the next window below\n");
+         << (wrapped ? ": nothing below; back to the top of the pile\n"
+                     : ": the next window below\n");
 }
 
 }  // namespace kivrel

@@ -2,15 +2,14 @@
 
 #include <array>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
-#include "sim/SimulatedSession.h"
+#include "apps/navigate/DesktopDocument.h"
 #include "base/Constants.h"
 #include "base/VirtualKeyCode.h"
-#include "apps/navigate/DesktopDocument.h"
+#include "sim/SimulatedSession.h"
 
 namespace kivrel {
 
@@ -23,11 +22,14 @@ struct Named {
     std::uint32_t value;
 };
 
+// clang-format off
 constexpr auto kModifiers = std::to_array<Named>({
     {"capslock", 0x10000}, {"shift", 0x20000}, {"control", 0x40000}, {"ctrl", 0x40000},
     {"option", 0x80000},   {"alt", 0x80000},   {"command", 0x100000}, {"super", 0x100000},
 });
+// clang-format on
 
+// clang-format off
 constexpr auto kKeys = std::to_array<Named>({
     {"up", vk::UpArrow},     {"down", vk::DownArrow}, {"left", vk::LeftArrow},
     {"right", vk::RightArrow}, {"slash", vk::Slash},  {"/", vk::Slash},
@@ -39,6 +41,7 @@ constexpr auto kKeys = std::to_array<Named>({
     {"s", vk::S}, {"t", vk::T}, {"u", vk::U}, {"v", vk::V}, {"w", vk::W}, {"x", vk::X},
     {"y", vk::Y}, {"z", vk::Z},
 });
+// clang-format on
 
 template <std::size_t N>
 std::optional<std::uint32_t> lookUp(const std::array<Named, N>& table, const std::string& name) {
@@ -108,17 +111,18 @@ Status setUpApplications(const Json& doc, SimulatedSession& s) {
                 if (!a["name"].is_string()) return fail(where + ".name", "expected a string");
                 app->name = a["name"].get<std::string>();
             }
-            for (auto [key, flag] : {std::pair{"running", &app->running},
-                                     std::pair{"hasIcon", &app->hasIcon},
-                                     std::pair{"publishesWindows", &app->publishesWindows},
-                                     std::pair{"refusesRaise", &app->refusesRaise}}) {
+            for (auto [key, flag] :
+                 {std::pair{"running", &app->running}, std::pair{"hasIcon", &app->hasIcon},
+                  std::pair{"publishesWindows", &app->publishesWindows},
+                  std::pair{"refusesRaise", &app->refusesRaise}}) {
                 if (!a.contains(key)) continue;
                 if (!a[key].is_boolean()) return fail(where + "." + key, "expected true or false");
                 *flag = a[key].get<bool>();
             }
         }
     }
-    std::int32_t active = s.desktop.windows().empty() ? 0 : s.desktop.windows().front().info.ownerPID;
+    std::int32_t active =
+        s.desktop.windows().empty() ? 0 : s.desktop.windows().front().info.ownerPID;
     if (auto a = doc.find("active"); a != doc.end()) {
         if (!a->is_number_integer()) return fail("active", "expected a pid");
         active = a->get<std::int32_t>();
@@ -146,7 +150,8 @@ Status runEvent(const Json& e, const std::string& where, SimulatedSession& s) {
         if (!m->is_array()) return fail(where, "expected \"modifiers\": [\"control\", \"option\"]");
         std::uint32_t flags = 0;
         for (const Json& name : *m) {
-            auto flag = name.is_string() ? lookUp(kModifiers, name.get<std::string>()) : std::nullopt;
+            auto flag =
+                name.is_string() ? lookUp(kModifiers, name.get<std::string>()) : std::nullopt;
             if (!flag) return fail(where, "unknown modifier " + name.dump());
             flags |= *flag;
         }
@@ -167,30 +172,37 @@ Status runEvent(const Json& e, const std::string& where, SimulatedSession& s) {
     } else if (e.contains("advance")) {
         if (!e["advance"].is_number() || e["advance"].get<double>() < 0 ||
             e["advance"].get<double>() > ScenarioRunner::kMaxAdvance)
-            return fail(where, "expected seconds to advance, from 0 to " + std::to_string(static_cast<long>(ScenarioRunner::kMaxAdvance)));
+            return fail(where, "expected seconds to advance, from 0 to " +
+                                   std::to_string(static_cast<long>(ScenarioRunner::kMaxAdvance)));
         s.advance(e["advance"].get<double>());
     } else if (e.contains("move")) {
         Rect bounds;
         if (!e["move"].is_number_unsigned()) return fail(where, "expected a window number to move");
-        if (Status st = rectOf(e.value("bounds", Json()), where + ".bounds", bounds); !st) return st;
+        if (Status st = rectOf(e.value("bounds", Json()), where + ".bounds", bounds); !st)
+            return st;
         if (!s.desktop.moveWindow(e["move"].get<std::uint32_t>(), bounds))
             return fail(where, "no window " + e["move"].dump());
     } else if (e.contains("close")) {
-        if (!e["close"].is_number_unsigned() || !s.desktop.closeWindow(e["close"].get<std::uint32_t>()))
+        if (!e["close"].is_number_unsigned() ||
+            !s.desktop.closeWindow(e["close"].get<std::uint32_t>()))
             return fail(where, "no window " + e["close"].dump() + " to close");
     } else if (e.contains("raise")) {
-        if (!e["raise"].is_number_unsigned() || !s.desktop.bringToFront(e["raise"].get<std::uint32_t>()))
+        if (!e["raise"].is_number_unsigned() ||
+            !s.desktop.bringToFront(e["raise"].get<std::uint32_t>()))
             return fail(where, "no window " + e["raise"].dump() + " to raise");
     } else if (e.contains("setting")) {
-        if (!e["setting"].is_string() || !e.contains("value")) return fail(where, "expected \"setting\" and \"value\"");
+        if (!e["setting"].is_string() || !e.contains("value"))
+            return fail(where, "expected \"setting\" and \"value\"");
         auto v = valueOf(e["value"]);
         if (!v) return fail(where + ".value", "expected a boolean, number, string or object");
         s.setSetting(e["setting"].get<std::string>(), *v);
     } else if (e.contains("post")) {
         if (!e["post"].is_string()) return fail(where, "expected a notification name");
         std::optional<std::string> object;
-        if (e.contains("object") && e["object"].is_string()) object = e["object"].get<std::string>();
-        SimDistributedNotifications(s.bus, "Kivrel").post({e["post"].get<std::string>(), object, {}});
+        if (e.contains("object") && e["object"].is_string())
+            object = e["object"].get<std::string>();
+        SimDistributedNotifications(s.bus, "Kivrel")
+            .post({e["post"].get<std::string>(), object, {}});
     } else {
         return fail(where, "unknown event " + e.dump());
     }
@@ -210,7 +222,8 @@ Status ScenarioRunner::runScenario(const std::string& text) {
         return runChecked(text);
     } catch (const nlohmann::json::exception& e) {
         // A value of the wrong type somewhere the runner did not check it first.
-        return Status::failure(std::string("the scenario holds a value of the wrong type (") + e.what() + ")");
+        return Status::failure(std::string("the scenario holds a value of the wrong type (") +
+                               e.what() + ")");
     }
 }
 
