@@ -69,11 +69,10 @@ TBXWindowController::TBXWindowController(const AgentServices& services, TBXWindo
       theme_(services.appearance.selectedTextBackgroundColor()) {
     pathToPrefPane_ = removeLastComponents(services_.bundles.mainBundlePath(), 3);
     infoDictionary_ = services_.bundles.infoDictionary(pathToPrefPane_);
-    for (const CommandEntry& entry : kCommandTable) {
+    for (const CommandEntry& entry : kCommandTable)
         keyCodePrefNames_.emplace_back(entry.settingsKey);
-        defaultKeyCodes_.push_back(entry.defaultKeyCode);
-    }
-    *keyCodes_ = defaultKeyCodes_;
+    settings_.keyCodes = AgentSettings::defaultKeyCodes();
+    *keyCodes_ = settings_.keyCodes;
     windows_.setAllowedWindowTypes(kWindowListOptions);
 
     window_.setLevel(TBXTransparentWindow::kFloatingWindowLevel + 1);
@@ -111,8 +110,7 @@ void TBXWindowController::awakeFromNib() {
 }
 
 void TBXWindowController::debugLog(const std::string& line) {
-    if (services_.preferences.getBoolean(TBXShouldDebug, TBXKVAppID))
-        services_.log.log("Kivrel agent:" + line);
+    if (settings_.debug) services_.log.log("Kivrel agent:" + line);
 }
 
 std::string TBXWindowController::localized(const std::string& text) const {
@@ -122,46 +120,16 @@ std::string TBXWindowController::localized(const std::string& text) const {
 }
 
 void TBXWindowController::updatePreferences() {
-    Preferences& prefs = services_.preferences;
-    prefs.synchronize(TBXKVAppID);
-    Value::Dictionary d = prefs.copyDomain(TBXKVAppID);
-    const std::size_t keysRead = d.size();
-
-    d.try_emplace(TBXAnimate, Value::boolean(false));
-    shouldAnimate_ = ValueConversions::boolValue(d.at(TBXAnimate));
-    d.try_emplace(TBXAutoRepeat, Value::boolean(true));
-    autoRepeat_ = ValueConversions::boolValue(d.at(TBXAutoRepeat));
-    if (autoRepeat_) {
-        d.try_emplace(TBXRepeatRate, Value::real(1.0f));
-        double rate = ValueConversions::floatValue(d.at(TBXRepeatRate));
-        repeatRate_ = static_cast<float>(1.1 - rate);
-        d.try_emplace(TBXInitialDelay, Value::real(0.0f));
-        initialDelay_ = ValueConversions::floatValue(d.at(TBXInitialDelay));
-    }
-    // The defaults put in above are stored for the pane to see.
-    prefs.setDomain(TBXKVAppID, d);
-    if (d.size() != keysRead) prefs.synchronize(TBXKVAppID);
-
-    std::optional<Color> color;
-    if (auto stored = prefs.copyValue(TBXOverlayColor, TBXKVAppID); stored && stored->asData())
-        color = ColorArchive::unarchive(*stored->asData());
-    overlayColor_ = color.value_or(services_.appearance.selectedTextBackgroundColor());
+    settings_ = AgentSettings::read(services_.preferences, settings_);
+    overlayColor_ =
+        settings_.overlayColor.value_or(services_.appearance.selectedTextBackgroundColor());
     myOverlay_->setFrameColor(overlayColor_);
     theme_.setBaseColor(overlayColor_);
     if (window_.isVisible()) window_.display();
-
-    bool valid = false;
-    std::int32_t mask = prefs.getInteger(TBXModifierMask, TBXKVAppID, &valid);
-    modifierKeyMask_ = valid ? static_cast<std::uint32_t>(mask) : DEFAULT_MODIFIER_MASK;
-
+    modifierKeyMask_ = settings_.modifierMask ? static_cast<std::uint32_t>(*settings_.modifierMask)
+                                              : DEFAULT_MODIFIER_MASK;
     // In place: the key handler holds the same list.
-    std::vector<std::int32_t>& codes = *keyCodes_;
-    codes = defaultKeyCodes_;
-    for (std::size_t i = 0; i < keyCodePrefNames_.size(); ++i) {
-        std::optional<Value> assignment = prefs.copyValue(keyCodePrefNames_[i], TBXKVAppID);
-        if (!assignment) continue;
-        if (auto code = keyCodeOfAssignment(*assignment)) codes[i] = *code;
-    }
+    *keyCodes_ = settings_.keyCodes;
 }
 
 bool TBXWindowController::correctModifiersPressed() const {
@@ -232,10 +200,10 @@ void TBXWindowController::processKeyPress(const Notification& note) {
     // repeat only after the initial delay.
     const double now = services_.runLoop.now();
     if (!repeat) {
-        lastKeyPressTime_ = now + initialDelay_;
+        lastKeyPressTime_ = now + settings_.initialDelay;
     } else {
-        if (!autoRepeat_ || !isMovementCommand(code)) return;
-        if (now - lastKeyPressTime_ < static_cast<double>(repeatRate_) * 0.2) return;
+        if (!settings_.autoRepeat || !isMovementCommand(code)) return;
+        if (now - lastKeyPressTime_ < static_cast<double>(settings_.repeatRate) * 0.2) return;
         lastKeyPressTime_ = now;
     }
 
@@ -271,7 +239,7 @@ void TBXWindowController::processKeyPress(const Notification& note) {
             }
             break;
         case Command::TakeScreenshot:
-            if (services_.preferences.getBoolean(TBXShouldDebug, TBXKVAppID)) {
+            if (settings_.debug) {
                 takeScreenshot();
                 deactivateOverlay();
                 return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agent/AgentServices.h"
+#include "agent/AgentSettings.h"
 #include "agent/TBXHUDTheme.h"
 #include "agent/TBXKeyHandler.h"
 #include "agent/overlay/TBXHUDView.h"
@@ -100,16 +101,18 @@ public:
     bool currentlyActive() const { return currentlyActive_; }
     std::uint32_t currentModifiers() const { return currentModifiers_; }
     std::uint32_t modifierKeyMask() const { return modifierKeyMask_; }
+    /// The settings as last read.
+    const AgentSettings& settings() const { return settings_; }
     const std::vector<std::int32_t>& keyCodes() const { return *keyCodes_; }
     const std::vector<std::string>& keyCodePrefNames() const { return keyCodePrefNames_; }
-    const std::vector<std::int32_t>& defaultKeyCodes() const { return defaultKeyCodes_; }
+    static std::vector<std::int32_t> defaultKeyCodes() { return AgentSettings::defaultKeyCodes(); }
     const Color& overlayColor() const { return overlayColor_; }
     const std::string& pathToPrefPane() const { return pathToPrefPane_; }
     double lastKeyPressTime() const { return lastKeyPressTime_; }
-    bool autoRepeat() const { return autoRepeat_; }
-    float repeatRate() const { return repeatRate_; }
-    float initialDelay() const { return initialDelay_; }
-    bool shouldAnimate() const { return shouldAnimate_; }
+    bool autoRepeat() const { return settings_.autoRepeat; }
+    float repeatRate() const { return settings_.repeatRate; }
+    float initialDelay() const { return settings_.initialDelay; }
+    bool shouldAnimate() const { return settings_.animate; }
     bool takingScreenshot() const { return takingScreenshot_; }
     bool tutorialMode() const { return tutorialMode_; }
     const SelectionMoves& moves() const { return moves_; }
@@ -146,10 +149,11 @@ private:
     std::optional<DistributedNotifications::Token> paneLaunchObserver_;
 
     double lastKeyPressTime_ = 0;
+    AgentSettings settings_;
+    /// The command keys of `settings_`, shared with the key handler.
     TBXKeyHandler::KeyList keyCodes_;
     Color overlayColor_;
     std::vector<std::string> keyCodePrefNames_;
-    std::vector<std::int32_t> defaultKeyCodes_;
     std::uint32_t modifierKeyMask_ = 0;
     std::uint32_t currentModifiers_ = 0;
     Value::Dictionary infoDictionary_;
@@ -167,10 +171,6 @@ private:
     bool tutorialMode_ = false;
     bool takingScreenshot_ = false;
     bool openingPrefPane_ = false;
-    bool autoRepeat_ = false;
-    bool shouldAnimate_ = false;
-    float repeatRate_ = 0;
-    float initialDelay_ = 0;
     bool webPageOpened_ = false;
     bool prefsPaneOpened_ = false;
     bool awake_ = false;

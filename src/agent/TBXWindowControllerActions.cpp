@@ -49,8 +49,7 @@ std::optional<std::uint64_t> TBXWindowController::copyUIElementForWindowID(std::
 }
 
 void TBXWindowController::beepIfEnabled() {
-    std::optional<Value> setting = services_.preferences.copyValue(TBXShouldBeep, TBXKVAppID);
-    if (!setting || setting->asBoolean() == std::optional<bool>(true)) services_.sound.beep();
+    if (settings_.beep) services_.sound.beep();
 }
 
 void TBXWindowController::checkForAXAPI() {

@@ -42,16 +42,17 @@ void TBXWindowController::applyLevelRule() {
 }
 
 bool TBXWindowController::shouldShowHUD() {
-    return !services_.preferences.getBoolean(TBXHideHUD, TBXKVAppID) && !tutorialMode_;
+    return !settings_.hideHUD && !tutorialMode_;
 }
 
 bool TBXWindowController::shouldShowContent() {
-    return services_.preferences.getBoolean(TBXShowContent, TBXKVAppID);
+    return settings_.showContent;
 }
 
 void TBXWindowController::hideHUD(bool hide) {
     services_.preferences.setValue(TBXHideHUD, Value::boolean(hide), TBXKVAppID);
     services_.preferences.synchronize(TBXKVAppID);
+    settings_.hideHUD = hide;
 }
 
 std::shared_ptr<ViewNode> TBXWindowController::createHUDContainerForWindowID(
@@ -139,7 +140,7 @@ void TBXWindowController::moveOverlayToWindow(std::uint32_t target) {
     if (target == 0) beepIfEnabled();
     debugLog("    moveOverlayToWindow:" + std::to_string(target));
     if (target != 0 && target != currentWindowID_) {
-        if (shouldAnimate_)
+        if (settings_.animate)
             morphFromWindowID(currentWindowID_, target);
         else
             setWindowFrameForWindowWithID(target);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Rect.h"
+#include "model/AxisSettings.h"
 #include "model/TBXSideTest.h"
 #include "model/WindowRecord.h"
 #include "model/WindowServices.h"
@@ -18,20 +19,6 @@ using PieceList = std::vector<Rect>;
 
 /// Sides of a move.
 enum Side : std::int32_t { kSideUp = 1, kSideRight = 2, kSideDown = 3, kSideLeft = 4 };
-
-/// Which edges a move compares, per axis; derived from the sort-order settings.
-enum SortOrder : std::uint32_t {
-    kSortLeftEdge = 0,
-    kSortRightEdge = 1,
-    kSortFirstSelectedH = 2,
-    kSortTopEdge = 3,
-    kSortBottomEdge = 4,
-    kSortFirstSelectedV = 5,
-    kSortLeadingEdgeH = 6,
-    kSortLeadingEdgeV = 7,
-    kSortCenterH = 8,
-    kSortCenterV = 9,
-};
 
 /// One candidate of a direction search, as `--explain` and tests see it.
 struct SearchCandidate {
@@ -136,7 +123,12 @@ public:
                                      SearchTrace* trace = nullptr);
     std::uint32_t reverseOverlapping(std::uint32_t windowID, std::int32_t side,
                                      SearchTrace* trace = nullptr);
+    /// Synchronises and reads the axis settings, then searches on the current screens.
     std::uint32_t windowOverlapping(std::uint32_t windowID, std::int32_t side,
+                                    SearchTrace* trace = nullptr);
+    /// The search itself, with the axis settings and the screens' frames given.
+    std::uint32_t windowOverlapping(std::uint32_t windowID, std::int32_t side,
+                                    const AxisSettings& axis, const std::vector<Rect>& screens,
                                     SearchTrace* trace = nullptr);
     TBXSideTest testsforTopWindow(std::uint32_t windowA, std::uint32_t windowB, std::int32_t side,
                                   const Stack& stack) const;
@@ -144,19 +136,21 @@ public:
     bool checkBackEdge() const { return checkBackEdge_; }
     void setCheckBackEdge(bool back) { checkBackEdge_ = back; }
 
-    bool enableHWrap() const { return enableHWrap_; }
-    bool enableVWrap() const { return enableVWrap_; }
-    std::uint32_t horizontalSortOrder() const { return horizontalSortOrder_; }
-    std::uint32_t verticalSortOrder() const { return verticalSortOrder_; }
+    const AxisSettings& axisSettings() const { return axis_; }
+    bool enableHWrap() const { return axis_.hWrap; }
+    bool enableVWrap() const { return axis_.vWrap; }
+    std::uint32_t horizontalSortOrder() const { return axis_.hSort; }
+    std::uint32_t verticalSortOrder() const { return axis_.vSort; }
     Rect overallScreenFrame() const { return overallScreenFrame_; }
     Rect currentScreenFrame() const { return currentScreenFrame_; }
 
 private:
-    void recomputeScreenFrames(const Rect& selected);
+    void recomputeScreenFrames(const Rect& selected, const std::vector<Rect>& screens);
     /// Membership of the stack of the window at `index`, one flag per position.
     std::vector<bool> stackMembership(std::int32_t index) const;
     TBXSideTest evaluate(std::int32_t indexA, const Rect& a, std::int32_t indexB, const Rect& b,
-                         std::int32_t side, bool inStack, bool sameWindow) const;
+                         std::int32_t side, bool inStack, bool sameWindow,
+                         const AxisSettings& axis) const;
 
     WindowServices services_;
     std::uint32_t allowedWindowTypes_ = 0;
@@ -164,10 +158,7 @@ private:
     bool checkBackEdge_ = false;
     Rect overallScreenFrame_;
     Rect currentScreenFrame_;
-    bool enableHWrap_ = false;
-    bool enableVWrap_ = false;
-    std::uint32_t horizontalSortOrder_ = 0;
-    std::uint32_t verticalSortOrder_ = 0;
+    AxisSettings axis_;
     bool inExpose_ = false;
 };
 

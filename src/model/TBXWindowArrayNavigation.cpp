@@ -5,7 +5,6 @@
 
 #include "base/Constants.h"
 #include "model/TBXWindowArray.h"
-#include "platform/Preferences.h"
 #include "platform/Screens.h"
 
 namespace kivrel {
@@ -13,32 +12,6 @@ namespace kivrel {
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-struct SortOrderName {
-    std::string_view value;
-    std::uint32_t code;
-};
-
-// Setting values and their codes, per axis, in the order they are compared.
-// clang-format off
-constexpr auto kHorizontalOrders = std::to_array<SortOrderName>({
-    {"FirstSelected", kSortFirstSelectedH},
-    {"LeadingEdge", kSortLeadingEdgeH},
-    {"LeftEdge", kSortLeftEdge},
-    {"RightEdge", kSortRightEdge},
-    {"Center", kSortCenterH},
-});
-// clang-format on
-// clang-format off
-constexpr auto kVerticalOrders = std::to_array<SortOrderName>({
-    {"FirstSelected", kSortFirstSelectedV},
-    {"LeadingEdge", kSortLeadingEdgeV},
-    {"TopEdge", kSortTopEdge},
-    {"BottomEdge", kSortBottomEdge},
-    {"Center", kSortCenterV},
-});
-// clang-format on
-constexpr char kDefaultSortOrder[] = "FirstSelected";
 
 bool isVertical(std::int32_t side) {
     return side == kSideUp || side == kSideDown;
@@ -126,40 +99,10 @@ bool outsideScreenBand(std::int32_t side, const Rect& b, const Rect& band) {
     return b.bottom() > band.top() || band.bottom() > b.top();
 }
 
-/// Reads a sort order setting, writing the default back when it is absent or not a
-/// string; an unknown value keeps the default code and is left as it is.
-template <std::size_t N>
-std::uint32_t readSortOrder(Preferences& prefs, const char* key,
-                            const std::array<SortOrderName, N>& names, std::uint32_t fallback) {
-    std::optional<Value> stored = prefs.copyValue(key, TBXKVAppID);
-    std::string value = kDefaultSortOrder;
-    if (stored && stored->asString())
-        value = *stored->asString();
-    else
-        prefs.setValue(key, Value::string(kDefaultSortOrder), TBXKVAppID);
-    for (const SortOrderName& n : names)
-        if (n.value == value) return n.code;
-    return fallback;
-}
-
-/// Reads a wrap-around switch, writing YES back when it has no valid boolean.
-bool readWrap(Preferences& prefs, const char* key) {
-    bool valid = false;
-    bool on = prefs.getBoolean(key, TBXKVAppID, &valid);
-    if (valid) return on;
-    prefs.setValue(key, Value::boolean(true), TBXKVAppID);
-    return true;
-}
-
 }  // namespace
 
 void TBXWindowArray::updatePrefs() {
-    Preferences& prefs = services_.preferences;
-    prefs.synchronize(TBXKVAppID);
-    enableHWrap_ = readWrap(prefs, TBXHWrap);
-    enableVWrap_ = readWrap(prefs, TBXVWrap);
-    horizontalSortOrder_ = readSortOrder(prefs, TBXHSort, kHorizontalOrders, kSortFirstSelectedH);
-    verticalSortOrder_ = readSortOrder(prefs, TBXVSort, kVerticalOrders, kSortFirstSelectedV);
+    axis_ = AxisSettings::read(services_.preferences);
 }
 
 std::uint32_t TBXWindowArray::forwardOverlapping(std::uint32_t windowID, std::int32_t side,
@@ -178,12 +121,12 @@ TBXSideTest TBXWindowArray::testsforTopWindow(std::uint32_t windowA, std::uint32
                                               std::int32_t side, const Stack& stack) const {
     return evaluate(indexForWindowWithID(windowA), rectForWindowWithID(windowA),
                     indexForWindowWithID(windowB), rectForWindowWithID(windowB), side,
-                    stackContainsWindowWithID(stack, windowB), windowA == windowB);
+                    stackContainsWindowWithID(stack, windowB), windowA == windowB, axis_);
 }
 
 TBXSideTest TBXWindowArray::evaluate(std::int32_t indexA, const Rect& a, std::int32_t indexB,
                                      const Rect& b, std::int32_t side, bool inStack,
-                                     bool sameWindow) const {
+                                     bool sameWindow, const AxisSettings& axis) const {
     TBXSideTest t{inStack, kInfinity, kInfinity};
     if (a == b && !sameWindow) {
         // Another window with the very same frame: the one behind is next, on every side.
@@ -193,7 +136,7 @@ TBXSideTest TBXWindowArray::evaluate(std::int32_t indexA, const Rect& a, std::in
     if (side < kSideUp || side > kSideLeft) return t;
     if (outsideScreenBand(side, b, currentScreenFrame_)) return t;
 
-    const std::uint32_t code = isVertical(side) ? verticalSortOrder_ : horizontalSortOrder_;
+    const std::uint32_t code = isVertical(side) ? axis.vSort : axis.hSort;
     const Edge edge = referenceEdge(side, code, checkBackEdge_);
     if (edge == Edge::kNone) return t;
     const float ca = coordinate(edge, a);
@@ -205,7 +148,7 @@ TBXSideTest TBXWindowArray::evaluate(std::int32_t indexA, const Rect& a, std::in
         if (ca >= cb) t.distance = ca - cb;
     }
 
-    const bool wrap = isVertical(side) ? enableVWrap_ : enableHWrap_;
+    const bool wrap = isVertical(side) ? axis.vWrap : axis.hWrap;
     if (wrap) {
         switch (side) {
             case kSideUp:
@@ -223,10 +166,10 @@ TBXSideTest TBXWindowArray::evaluate(std::int32_t indexA, const Rect& a, std::in
     return t;
 }
 
-void TBXWindowArray::recomputeScreenFrames(const Rect& selected) {
+void TBXWindowArray::recomputeScreenFrames(const Rect& selected, const std::vector<Rect>& screens) {
     overallScreenFrame_ = kZeroRect;
     currentScreenFrame_ = kZeroRect;
-    for (const Rect& screen : services_.screens.screenFrames()) {
+    for (const Rect& screen : screens) {
         overallScreenFrame_ = unionRect(overallScreenFrame_, screen);
         if (intersects(screen, selected))
             currentScreenFrame_ = unionRect(currentScreenFrame_, screen);
@@ -235,11 +178,19 @@ void TBXWindowArray::recomputeScreenFrames(const Rect& selected) {
 
 std::uint32_t TBXWindowArray::windowOverlapping(std::uint32_t windowID, std::int32_t side,
                                                 SearchTrace* trace) {
+    if (indexForWindowWithID(windowID) == -1) return 0;
+    updatePrefs();
+    return windowOverlapping(windowID, side, axis_, services_.screens.screenFrames(), trace);
+}
+
+std::uint32_t TBXWindowArray::windowOverlapping(std::uint32_t windowID, std::int32_t side,
+                                                const AxisSettings& axis,
+                                                const std::vector<Rect>& screens,
+                                                SearchTrace* trace) {
     const std::int32_t k = indexForWindowWithID(windowID);
     if (k == -1) return 0;
-    updatePrefs();
     const Rect a = rectAtIndex(k);
-    recomputeScreenFrames(a);
+    recomputeScreenFrames(a, screens);
     const std::vector<bool> inStack = stackMembership(k);
 
     std::uint32_t id1 = 0, id2 = 0, id3 = 0;
@@ -247,8 +198,8 @@ std::uint32_t TBXWindowArray::windowOverlapping(std::uint32_t windowID, std::int
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(count()); ++i) {
         if (i == k) continue;
         const WindowRecord& b = myWindows_[static_cast<std::size_t>(i)];
-        const TBXSideTest t =
-            evaluate(k, a, i, b.windowRect, side, inStack[static_cast<std::size_t>(i)], false);
+        const TBXSideTest t = evaluate(k, a, i, b.windowRect, side,
+                                       inStack[static_cast<std::size_t>(i)], false, axis);
         bool skipped = false;
         if (t.inStack && t.distance < d1) {
             // A window of the pile at distance 0 in front of the selected one is where the

@@ -48,6 +48,11 @@ public:
     /// answer is then 0 and `valid` (when given) is false.
     std::int32_t getInteger(const std::string& key, const std::string& domain,
                             bool* valid = nullptr);
+
+    /// What `getBoolean` and `getInteger` make of a value already read (a copy of the
+    /// domain, say): nothing where they would answer "not valid".
+    static std::optional<bool> booleanOf(const std::optional<Value>& value);
+    static std::optional<std::int32_t> integerOf(const std::optional<Value>& value);
 };
 
 }  // namespace kivrel

@@ -15,6 +15,7 @@ DomainCache& MemoryPreferences::cache(const std::string& domain) {
 }
 
 Status MemoryPreferences::synchronize(const std::string& domain) {
+    ++visits_.synchronizations;
     DomainCache& c = cache(domain);
     Value::Dictionary& stored = (*store_)[domain];
     if (c.hasChanges()) stored = c.mergedOver(stored);
@@ -24,19 +25,23 @@ Status MemoryPreferences::synchronize(const std::string& domain) {
 
 std::optional<Value> MemoryPreferences::copyValue(const std::string& key,
                                                   const std::string& domain) {
+    ++visits_.reads;
     return cache(domain).value(key);
 }
 
 void MemoryPreferences::setValue(const std::string& key, const std::optional<Value>& value,
                                  const std::string& domain) {
+    ++visits_.writes;
     cache(domain).set(key, value);
 }
 
 Value::Dictionary MemoryPreferences::copyDomain(const std::string& domain) {
+    ++visits_.reads;
     return cache(domain).values();
 }
 
 void MemoryPreferences::setDomain(const std::string& domain, const Value::Dictionary& values) {
+    ++visits_.writes;
     cache(domain).replaceAll(values);
 }
 

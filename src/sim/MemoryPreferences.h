@@ -29,11 +29,21 @@ public:
 
     const std::shared_ptr<MemoryPreferenceStore>& store() const { return store_; }
 
+    /// How often this process visited the store, for tests that count them.
+    struct Visits {
+        int synchronizations = 0;
+        int reads = 0;   ///< copyValue and copyDomain
+        int writes = 0;  ///< setValue and setDomain
+    };
+    const Visits& visits() const { return visits_; }
+    void resetVisits() { visits_ = {}; }
+
 private:
     DomainCache& cache(const std::string& domain);
 
     std::shared_ptr<MemoryPreferenceStore> store_;
     std::map<std::string, DomainCache> caches_;
+    Visits visits_;
 };
 
 }  // namespace kivrel

@@ -1,5 +1,7 @@
 // Holding the activation modifiers, the retry while nothing can be selected, and
 // letting go.
+#include <functional>
+
 #include "SessionFixture.h"
 
 namespace kivrel {
@@ -128,6 +130,39 @@ TEST_F(ActivationTest, AnEmptyDomainGetsItsDefaultsStored) {
     EXPECT_EQ(stored(TBXVWrap), Value::boolean(true));
     EXPECT_EQ(stored(TBXHSort), Value::string("FirstSelected"));
     EXPECT_EQ(stored(TBXVSort), Value::string("FirstSelected"));
+}
+
+// Each step of a selection visits the settings store only where it synchronises, and
+// reads the whole domain once there: at a modifier change, at the activation, at a
+// direction search and at a move of the overlay. Keys that move nothing read nothing.
+TEST_F(ActivationTest, EachStepReadsTheSettingsOnceAtEachSynchronisation) {
+    using Visits = MemoryPreferences::Visits;
+    activate();
+    tap(vk::RightArrow);
+    releaseModifiers();  // every default is stored by now: later reads write nothing
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Visits expected;
+    };
+    const Step steps[] = {
+        {"Control down", [&] { s.holdModifiers(kControl); }, {1, 1, 0}},
+        {"Option down: change and activation",
+         [&] { s.holdModifiers(kControl | kOption); },
+         {2, 2, 0}},
+        {"right arrow: the search and the move", [&] { tap(vk::RightArrow); }, {2, 2, 0}},
+        {"under: the move only", [&] { tap(vk::Slash); }, {1, 1, 0}},
+        {"escape: no move", [&] { tap(vk::Escape); }, {0, 0, 0}},
+        {"release: a modifier change", [&] { releaseModifiers(); }, {1, 1, 0}},
+    };
+    for (const Step& step : steps) {
+        s.preferences.resetVisits();
+        step.act();
+        const Visits& v = s.preferences.visits();
+        EXPECT_EQ(v.synchronizations, step.expected.synchronizations) << step.what;
+        EXPECT_EQ(v.reads, step.expected.reads) << step.what;
+        EXPECT_EQ(v.writes, step.expected.writes) << step.what;
+    }
 }
 
 }  // namespace
