@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "base/ModifierMask.h"
 #include "base/VirtualKeyCode.h"
 #include "sim/SimulatedSession.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 using namespace kivrel;
 
-constexpr std::uint32_t kControl = 0x40000, kOption = 0x80000, kShift = 0x20000;
+constexpr std::uint32_t kControl = kEventFlagControl, kOption = kEventFlagAlternate,
+                        kShift = kEventFlagShift;
 
 void fill(SimulatedSession& s, int windows) {
     std::mt19937 random(7);

@@ -51,17 +51,15 @@ bool TBXKeyHandler::handle(const KeyEvent& event) {
     switch (event.type) {
         case kKeyDown:
             if (!listed(downKeys_, event.keyCode)) return false;
-            center_.post(kKeyPressedNotification,
-                         {{kKeycodeKey, Value::integer(event.keyCode)},
-                          {kRepeatedKeyKey, Value::boolean(event.isRepeat)}});
+            center_.post(
+                {kKeyPressedNotification, {}, KeyNotice{event.keyCode, event.isRepeat, 0}});
             return true;
         case kKeyUp:
             if (!listed(upKeys_, event.keyCode)) return false;
-            center_.post(kKeyReleasedNotification, {{kKeycodeKey, Value::integer(event.keyCode)}});
+            center_.post({kKeyReleasedNotification, {}, KeyNotice{event.keyCode, false, 0}});
             return true;
         case kFlagsChanged:
-            center_.post(kModifiersChangedNotification,
-                         {{kModifierKeyMaskKey, Value::integer(event.flags)}});
+            center_.post({kModifiersChangedNotification, {}, KeyNotice{-1, false, event.flags}});
             return false;
     }
     return false;

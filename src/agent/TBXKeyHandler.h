@@ -6,21 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "agent/KeyNotice.h"
 #include "base/NotificationCenter.h"
 #include "platform/KeyboardTaps.h"
 #include "platform/RunLoop.h"
 
 namespace kivrel {
 
-// In-process notifications of the key handler and their user information keys.
+// In-process notifications of the key handler; each carries a `KeyNotice`.
 inline constexpr char kKeyPressedNotification[] = "TBXKeyPressed";
 inline constexpr char kKeyReleasedNotification[] = "TBXKeyReleased";
 inline constexpr char kModifiersChangedNotification[] = "TBXModifiersChanged";
 inline constexpr char kHeartbeatNotification[] = "TBXHeartbeat";
 inline constexpr char kInactiveNotification[] = "TBX program is inactive";
-inline constexpr char kKeycodeKey[] = "keycode";
-inline constexpr char kRepeatedKeyKey[] = "repeatedKey";
-inline constexpr char kModifierKeyMaskKey[] = "modifierKeyMask";
 
 /// The agent's keyboard input: one session-wide tap per observed event type, each
 /// event turned into an in-process notification. While the key-down tap is enabled,

@@ -15,9 +15,9 @@ namespace kivrel {
 
 namespace {
 
-constexpr char kActivateSelector[] = "activateOverlay";
-constexpr std::uint32_t kModifierFlagsMask =
-    0x1F0000;  // caps lock, shift, control, option, command
+constexpr std::uint32_t kModifierFlagsMask = kEventFlagAlphaShift | kEventFlagShift |
+                                             kEventFlagControl | kEventFlagAlternate |
+                                             kEventFlagCommand;
 
 // The window of the preference pane in its settings host.
 constexpr char kPrefsHostName[] = "System Preferences";
@@ -91,7 +91,7 @@ TBXWindowController::TBXWindowController(const AgentServices& services, TBXWindo
 
 TBXWindowController::~TBXWindowController() {
     services_.runLoop.cancelPreviousPerformRequests(this, kActivateSelector);
-    services_.runLoop.cancelPreviousPerformRequests(this, "checkForWindowResizes");
+    services_.runLoop.cancelPreviousPerformRequests(this, kFollowSelector);
     for (auto token : observers_) center_.removeObserver(token);
     for (auto token : distributedObservers_) services_.distributed.removeObserver(token);
     if (paneLaunchObserver_) services_.distributed.removeObserver(*paneLaunchObserver_);
@@ -145,10 +145,8 @@ bool TBXWindowController::isMovementCommand(std::int64_t keyCode) const {
 
 void TBXWindowController::processModifiers(const Notification& note) {
     updatePreferences();
-    std::int64_t flags = 0;
-    if (auto it = note.userInfo.find(kModifierKeyMaskKey); it != note.userInfo.end())
-        flags = it->second.asInteger().value_or(0);
-    currentModifiers_ = static_cast<std::uint32_t>(flags) & kModifierFlagsMask;
+    const KeyNotice* key = note.payloadAs<KeyNotice>();
+    currentModifiers_ = (key ? key->modifierFlags : 0) & kModifierFlagsMask;
     if (correctModifiersPressed()) {
         if (!currentlyActive_) activateOverlay();
     } else if (currentlyActive_) {
@@ -189,12 +187,9 @@ void TBXWindowController::activateOverlay() {
 }
 
 void TBXWindowController::processKeyPress(const Notification& note) {
-    std::int64_t code = -1;
-    bool repeat = false;
-    if (auto it = note.userInfo.find(kKeycodeKey); it != note.userInfo.end())
-        code = it->second.asInteger().value_or(-1);
-    if (auto it = note.userInfo.find(kRepeatedKeyKey); it != note.userInfo.end())
-        repeat = it->second.asBoolean().value_or(false);
+    const KeyNotice* key = note.payloadAs<KeyNotice>();
+    const std::int64_t code = key ? key->keyCode : -1;
+    const bool repeat = key && key->repeated;
 
     // Held keys repeat only for movement, no faster than the repeat rate, and the first
     // repeat only after the initial delay.
@@ -305,9 +300,9 @@ void TBXWindowController::inactive() {
     int result = displayAlertwitheMessage(localized(kReminderTitle), message,
                                           std::string(TBXsuppressMissionControl), std::nullopt,
                                           localized("OK"), localized("Preferences"));
-    if (result == 1001)
+    if (result == kAlertSecondButtonReturn)
         services_.workspace.openFile(pathToPrefPane_);
-    else if (result == 1000)
+    else if (result == kAlertFirstButtonReturn)
         services_.processes.hideAgent();
 }
 

@@ -16,8 +16,10 @@
 #include "agent/overlay/TBXTransparentWindow.h"
 #include "agent/overlay/ViewAnimation.h"
 #include "base/NotificationCenter.h"
+#include "base/VirtualKeyCode.h"
 #include "model/SelectionMoves.h"
 #include "model/TBXWindowArray.h"
+#include "platform/WindowList.h"
 
 namespace kivrel {
 
@@ -34,12 +36,15 @@ public:
     /// Translates a user-visible text through the pane's strings; identity by default.
     using Localizer = std::function<std::string(const std::string&)>;
 
-    static constexpr std::uint32_t kWindowListOptions = 21;
+    /// The windows on screen, below none in particular, without the desktop's own.
+    static constexpr std::uint32_t kWindowListOptions = window_list_option::kOnScreenOnly |
+                                                        window_list_option::kOnScreenBelowWindow |
+                                                        window_list_option::kExcludeDesktopElements;
     static constexpr double kRetryDelay = 0.1;
     static constexpr double kFollowInterval = 0.1;
     static constexpr double kMorphDuration = 0.1;
     static constexpr double kInactivityThreshold = 9000;
-    static constexpr std::uint16_t kReturnKeyCode = 36;
+    static constexpr std::uint16_t kReturnKeyCode = vk::Return;
 
     TBXWindowController(const AgentServices& services, TBXWindowArray& windows,
                         TBXKeyHandler& keyHandler, NotificationCenter& center);
@@ -134,6 +139,10 @@ public:
     void setScreenshotTaker(std::function<void()> taker) { screenshotTaker_ = std::move(taker); }
 
 private:
+    // The names under which timed calls are scheduled and cancelled.
+    static constexpr char kActivateSelector[] = "activateOverlay";
+    static constexpr char kFollowSelector[] = "checkForWindowResizes";
+
     void debugLog(const std::string& line);
     std::string localized(const std::string& text) const;
     void applyLevelRule();

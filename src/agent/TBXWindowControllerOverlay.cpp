@@ -9,7 +9,6 @@ namespace kivrel {
 
 namespace {
 
-constexpr char kFollowSelector[] = "checkForWindowResizes";
 // Flexible left, right, bottom and top margins: the panel keeps its size.
 constexpr std::uint32_t kFlexibleMargins = 45;
 

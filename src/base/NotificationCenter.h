@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,10 +10,18 @@
 
 namespace kivrel {
 
-/// A notification: a name and its user information.
+/// A notification: a name, its user information, and for notices that never leave the
+/// process a typed payload in place of the dictionary.
 struct Notification {
     std::string name;
     Value::Dictionary userInfo;
+    std::any payload;
+
+    /// The payload when it is a T; nothing otherwise.
+    template <class T>
+    const T* payloadAs() const {
+        return std::any_cast<T>(&payload);
+    }
 };
 
 /// The process's own notification centre: posting delivers the notification to every
@@ -28,8 +37,9 @@ public:
     }
     void removeObserver(Token token) { observers_.remove(token); }
     void post(const std::string& name, Value::Dictionary userInfo = {}) {
-        observers_.notify({name, std::move(userInfo)});
+        observers_.notify({name, std::move(userInfo), {}});
     }
+    void post(Notification notification) { observers_.notify(notification); }
 
 private:
     ObserverList<Notification> observers_;

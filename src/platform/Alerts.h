@@ -7,6 +7,10 @@
 
 namespace kivrel {
 
+/// The answers of an alert: its first button, its second.
+inline constexpr int kAlertFirstButtonReturn = 1000;
+inline constexpr int kAlertSecondButtonReturn = 1001;
+
 /// A modal alert as the agent shows it.
 struct AlertRequest {
     std::string message;
@@ -23,8 +27,9 @@ struct AlertRequest {
 };
 
 struct AlertResponse {
-    /// 1000 for the first button, 1001 for the second, and so on.
-    int result = 1000;
+    /// kAlertFirstButtonReturn for the first button, the next number for the second, and
+    /// so on.
+    int result = kAlertFirstButtonReturn;
     bool suppressionChecked = false;
 };
 

@@ -33,7 +33,8 @@ AlertResponse QtAlerts::runModal(const AlertRequest& request) {
     box.exec();
     AlertResponse response;
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i]) response.result = 1000 + static_cast<int>(i);
+        if (box.clickedButton() == buttons[i])
+            response.result = kAlertFirstButtonReturn + static_cast<int>(i);
     response.suppressionChecked = suppress && suppress->isChecked();
     return response;
 }

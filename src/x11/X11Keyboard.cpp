@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "base/ModifierMask.h"
 #include "linux/EvdevKeyMap.h"
 
 namespace kivrel {
@@ -26,7 +27,8 @@ struct ModifierFlag {
 // X modifiers and the event flags they stand for; Num Lock is ignored.
 // clang-format off
 constexpr ModifierFlag kModifierFlags[] = {
-    {kLock, 0x10000}, {kShift, 0x20000}, {kControl, 0x40000}, {kAlt, 0x80000}, {kSuper, 0x100000},
+    {kLock, kEventFlagAlphaShift}, {kShift, kEventFlagShift}, {kControl, kEventFlagControl},
+    {kAlt, kEventFlagAlternate}, {kSuper, kEventFlagCommand},
 };
 // clang-format on
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "agent/TBXKeyHandler.h"
+#include "base/ModifierMask.h"
 #include "sim/SimDesktop.h"
 #include "sim/SimKeyboard.h"
 #include "sim/SimRunLoop.h"
@@ -45,9 +46,10 @@ TEST_F(KeyHandlerTest, ConsumesListedKeysOnlyWhileTheKeyDownTapIsEnabled) {
     handler.ignoreChangesFor(kKeyUp);  // never observed: nothing happens
 
     ASSERT_EQ(count(kKeyPressedNotification), 2u);
-    EXPECT_EQ(posted[1].userInfo.at(kKeycodeKey), Value::integer(124));
-    EXPECT_EQ(posted[1].userInfo.at(kRepeatedKeyKey), Value::boolean(false));
-    EXPECT_EQ(posted[2].userInfo.at(kRepeatedKeyKey), Value::boolean(true));
+    ASSERT_TRUE(posted[1].payloadAs<KeyNotice>() && posted[2].payloadAs<KeyNotice>());
+    EXPECT_EQ(posted[1].payloadAs<KeyNotice>()->keyCode, 124);
+    EXPECT_FALSE(posted[1].payloadAs<KeyNotice>()->repeated);
+    EXPECT_TRUE(posted[2].payloadAs<KeyNotice>()->repeated);
     std::vector<std::uint16_t> delivered;
     for (const auto& k : desktop.keysDelivered()) delivered.push_back(k.keyCode);
     EXPECT_EQ(delivered, (std::vector<std::uint16_t>{124, 0, 124}));
@@ -65,10 +67,11 @@ TEST_F(KeyHandlerTest, AnEmptyListConsumesEveryKey) {
 TEST_F(KeyHandlerTest, ModifierChangesAreReportedAndNeverConsumed) {
     TBXKeyHandler handler(keyboard, runLoop, center);
     handler.observeChangesFor(kFlagsChanged);
-    keyboard.setModifiers(0x40000);
+    keyboard.setModifiers(kEventFlagControl);
     keyboard.setModifiers(0);
     ASSERT_EQ(count(kModifiersChangedNotification), 2u);
-    EXPECT_EQ(posted[1].userInfo.at(kModifierKeyMaskKey), Value::integer(0x40000));
+    ASSERT_TRUE(posted[1].payloadAs<KeyNotice>());
+    EXPECT_EQ(posted[1].payloadAs<KeyNotice>()->modifierFlags, kEventFlagControl);
 }
 
 TEST_F(KeyHandlerTest, ARefusedTapIsTriedAgainLater) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/Constants.h"
+#include "base/ModifierMask.h"
 #include "base/VirtualKeyCode.h"
 #include "model/CommandTable.h"
 #include "sim/SimulatedSession.h"
@@ -12,11 +13,11 @@
 namespace kivrel::test {
 
 // Modifier flags as key events carry them.
-inline constexpr std::uint32_t kCapsLock = 0x10000;
-inline constexpr std::uint32_t kShift = 0x20000;
-inline constexpr std::uint32_t kControl = 0x40000;
-inline constexpr std::uint32_t kOption = 0x80000;
-inline constexpr std::uint32_t kCommand = 0x100000;
+inline constexpr std::uint32_t kCapsLock = kEventFlagAlphaShift;
+inline constexpr std::uint32_t kShift = kEventFlagShift;
+inline constexpr std::uint32_t kControl = kEventFlagControl;
+inline constexpr std::uint32_t kOption = kEventFlagAlternate;
+inline constexpr std::uint32_t kCommand = kEventFlagCommand;
 
 /// A desktop of three applications on one 1440 by 900 screen, front to back:
 ///
@@ -54,11 +55,11 @@ protected:
         return keys;
     }
     int syntheticReturnKeyUps() const {
-        return static_cast<int>(std::count_if(s.desktop.keysDelivered().begin(),
-                                              s.desktop.keysDelivered().end(),
-                                              [](const SimDesktop::KeyDelivery& k) {
-                                                  return k.synthetic && k.keyCode == 36 && !k.down;
-                                              }));
+        return static_cast<int>(
+            std::count_if(s.desktop.keysDelivered().begin(), s.desktop.keysDelivered().end(),
+                          [](const SimDesktop::KeyDelivery& k) {
+                              return k.synthetic && k.keyCode == vk::Return && !k.down;
+                          }));
     }
     std::uint32_t front() const { return s.desktop.frontWindow(); }
     const TBXWindowController& controller() const { return *s.controller; }

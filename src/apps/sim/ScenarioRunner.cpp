@@ -8,6 +8,7 @@
 
 #include "apps/navigate/DesktopDocument.h"
 #include "base/Constants.h"
+#include "base/ModifierMask.h"
 #include "base/VirtualKeyCode.h"
 #include "sim/SimulatedSession.h"
 
@@ -24,8 +25,10 @@ struct Named {
 
 // clang-format off
 constexpr auto kModifiers = std::to_array<Named>({
-    {"capslock", 0x10000}, {"shift", 0x20000}, {"control", 0x40000}, {"ctrl", 0x40000},
-    {"option", 0x80000},   {"alt", 0x80000},   {"command", 0x100000}, {"super", 0x100000},
+    {"capslock", kEventFlagAlphaShift}, {"shift", kEventFlagShift},
+    {"control", kEventFlagControl},     {"ctrl", kEventFlagControl},
+    {"option", kEventFlagAlternate},    {"alt", kEventFlagAlternate},
+    {"command", kEventFlagCommand},     {"super", kEventFlagCommand},
 });
 // clang-format on
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kivrel {
+
+/// What the key handler's notices carry: the key of "TBXKeyPressed" and
+/// "TBXKeyReleased", whether a press repeats a held key, and the modifier flags of
+/// "TBXModifiersChanged" (event-flag bits).
+struct KeyNotice {
+    std::int64_t keyCode = -1;
+    bool repeated = false;
+    std::uint32_t modifierFlags = 0;
+};
+
+}  // namespace kivrel
