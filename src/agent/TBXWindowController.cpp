@@ -191,16 +191,9 @@ void TBXWindowController::processKeyPress(const Notification& note) {
     const std::int64_t code = key ? key->keyCode : -1;
     const bool repeat = key && key->repeated;
 
-    // Held keys repeat only for movement, no faster than the repeat rate, and the first
-    // repeat only after the initial delay.
-    const double now = services_.runLoop.now();
-    if (!repeat) {
-        lastKeyPressTime_ = now + settings_.initialDelay;
-    } else {
-        if (!settings_.autoRepeat || !isMovementCommand(code)) return;
-        if (now - lastKeyPressTime_ < static_cast<double>(settings_.repeatRate) * 0.2) return;
-        lastKeyPressTime_ = now;
-    }
+    if (!repeatGate_.admit(repeat, repeat && isMovementCommand(code), services_.runLoop.now(),
+                           settings_))
+        return;
 
     const auto& codes = *keyCodes_;
     auto found = std::find(codes.begin(), codes.end(), code);

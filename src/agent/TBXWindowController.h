@@ -9,6 +9,7 @@
 
 #include "agent/AgentServices.h"
 #include "agent/AgentSettings.h"
+#include "agent/RepeatGate.h"
 #include "agent/TBXHUDTheme.h"
 #include "agent/TBXKeyHandler.h"
 #include "agent/overlay/TBXHUDView.h"
@@ -85,8 +86,6 @@ public:
     bool shouldShowHUD();
     bool shouldShowContent();
     void hideHUD(bool hide);
-    /// Where a container of frame `container` goes inside an overlay of that size.
-    static Point placementOrigin(const Rect& container, const Size& overlay);
     /// The overlay's level for the window: its own when above the floating level plus
     /// one, else the floating level plus one.
     std::int32_t overlayLevelForWindowID(std::uint32_t windowID) const;
@@ -113,7 +112,7 @@ public:
     static std::vector<std::int32_t> defaultKeyCodes() { return AgentSettings::defaultKeyCodes(); }
     const Color& overlayColor() const { return overlayColor_; }
     const std::string& pathToPrefPane() const { return pathToPrefPane_; }
-    double lastKeyPressTime() const { return lastKeyPressTime_; }
+    double lastKeyPressTime() const { return repeatGate_.lastKeyPressTime(); }
     bool autoRepeat() const { return settings_.autoRepeat; }
     float repeatRate() const { return settings_.repeatRate; }
     float initialDelay() const { return settings_.initialDelay; }
@@ -157,7 +156,7 @@ private:
     std::vector<DistributedNotifications::Token> distributedObservers_;
     std::optional<DistributedNotifications::Token> paneLaunchObserver_;
 
-    double lastKeyPressTime_ = 0;
+    RepeatGate repeatGate_;
     AgentSettings settings_;
     /// The command keys of `settings_`, shared with the key handler.
     TBXKeyHandler::KeyList keyCodes_;

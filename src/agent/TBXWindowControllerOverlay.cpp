@@ -2,6 +2,7 @@
 // there while the window moves or closes.
 #include <algorithm>
 
+#include "agent/OverlayPlacement.h"
 #include "agent/TBXWindowController.h"
 #include "base/Constants.h"
 
@@ -14,26 +15,9 @@ constexpr std::uint32_t kFlexibleMargins = 45;
 
 }  // namespace
 
-Point TBXWindowController::placementOrigin(const Rect& k, const Size& s) {
-    // Centred horizontally; vertically centred in a window less than four panel heights
-    // tall, else with its centre at two thirds of the height; never left of or below the
-    // overlay's edge.
-    float x = std::max(s.width / 2 - (k.x + k.width / 2), 0.0f);
-    float y;
-    if (s.height >= k.height)
-        y = 3 * k.height > s.height - k.height
-                ? (s.height - k.height) / 2
-                : (4.0f / 3.0f) * (s.height / 2) - (k.y + k.height / 2);
-    else
-        y = s.height / 2 - (k.y + k.height / 2);
-    return {x, std::max(y, 0.0f)};
-}
-
 std::int32_t TBXWindowController::overlayLevelForWindowID(std::uint32_t windowID) const {
-    const auto level = static_cast<std::uint32_t>(windows_.levelForWindowWithID(windowID));
-    const auto floating =
-        static_cast<std::uint32_t>(TBXTransparentWindow::kFloatingWindowLevel + 1);
-    return static_cast<std::int32_t>(level > floating ? level : floating);
+    return OverlayPlacement::overlayLevel(windows_.levelForWindowWithID(windowID),
+                                          TBXTransparentWindow::kFloatingWindowLevel + 1);
 }
 
 void TBXWindowController::applyLevelRule() {
@@ -65,7 +49,8 @@ std::shared_ptr<ViewNode> TBXWindowController::createHUDContainerForWindowID(
         container->setFrame(panel->frame());
     }
     const Rect r = windows_.rectForWindowWithID(windowID);
-    container->setFrameOrigin(placementOrigin(container->frame(), {r.width, r.height}));
+    container->setFrameOrigin(
+        OverlayPlacement::panelOrigin(container->frame(), {r.width, r.height}));
     return container;
 }
 
@@ -74,20 +59,14 @@ void TBXWindowController::setWindowFrameForWindowWithID(std::uint32_t windowID) 
         HUDContainerView_->removeFromSuperview();
     HUDContainerView_ = createHUDContainerForWindowID(windowID);
     myOverlay_->addSubview(HUDContainerView_);
-    Rect r = windows_.rectForWindowWithID(windowID);
+    const Rect r = windows_.rectForWindowWithID(windowID);
     window_.setFrame(r);
-    // Widen the overlay around the window when the panel would not fit in it.
-    const Rect b = HUDContainerView_->bounds();
-    const Rect o = myOverlay_->bounds();
-    float dx = 0, dy = 0;
-    if (!containsRect(o, b)) {
-        dx = std::max(0.5f * (b.width - o.width), 0.0f);
-        dy = std::max(0.5f * (b.height - o.height), 0.0f);
-        r = insetRect(r, -dx, -dy);
-    }
-    myOverlay_->setXInset(dx);
-    myOverlay_->setYInset(dy);
-    window_.setFrame(r);
+    // Widened around the window when the panel, whatever its place, is larger than it.
+    const OverlayPlacement::Widened w =
+        OverlayPlacement::widenedToHold(r, HUDContainerView_->bounds());
+    myOverlay_->setXInset(w.dx);
+    myOverlay_->setYInset(w.dy);
+    window_.setFrame(w.frame);
 }
 
 void TBXWindowController::morphFromWindowID(std::uint32_t from, std::uint32_t to) {
@@ -107,13 +86,9 @@ void TBXWindowController::morphFromWindowID(std::uint32_t from, std::uint32_t to
 
     const Rect f0 = oldHUDContainerView_->frame();
     const Rect f1 = HUDContainerView_->frame();
-    Rect r = windows_.rectForWindowWithID(to);
-    float dx = 0, dy = 0;
-    if (!containsRect({0, 0, r.width, r.height}, f1)) {
-        dx = std::max(0.5f * (f1.width - r.width), 0.0f);
-        dy = std::max(0.5f * (f1.height - r.height), 0.0f);
-        r = insetRect(r, -dx, -dy);
-    }
+    const OverlayPlacement::Widened w =
+        OverlayPlacement::widenedToHold(windows_.rectForWindowWithID(to), f1);
+    const Rect r = w.frame;
     using Effect = ViewAnimation::Effect;
     windowMorph_ = std::make_unique<ViewAnimation>(
         services_.runLoop, window_,
@@ -127,8 +102,8 @@ void TBXWindowController::morphFromWindowID(std::uint32_t from, std::uint32_t to
         if (auto view = faded.lock()) view->removeFromSuperview();
     });
     windowMorph_->start();
-    myOverlay_->setXInset(dx);
-    myOverlay_->setYInset(dy);
+    myOverlay_->setXInset(w.dx);
+    myOverlay_->setYInset(w.dy);
 }
 
 void TBXWindowController::moveOverlayToWindow(std::uint32_t target) {
@@ -185,13 +160,12 @@ void TBXWindowController::resizeWindowFrameToRect(const Rect& r) {
     myOverlay_->setXInset(0);
     myOverlay_->setYInset(0);
     const Rect b = HUDContainerView_ ? HUDContainerView_->bounds() : kZeroRect;
-    const float dx = b.width > r.width ? 0.5f * (b.width - r.width) : 0;
-    const float dy = b.height > r.height ? 0.5f * (b.height - r.height) : 0;
-    const Rect e = insetRect(r, -dx, -dy);
+    const OverlayPlacement::Widened w = OverlayPlacement::widenedToHold(r, b);
+    const Rect e = w.frame;
     if (HUDContainerView_)
-        HUDContainerView_->setFrameOrigin(placementOrigin(b, {e.width, e.height}));
-    myOverlay_->setXInset(dx);
-    myOverlay_->setYInset(dy);
+        HUDContainerView_->setFrameOrigin(OverlayPlacement::panelOrigin(b, {e.width, e.height}));
+    myOverlay_->setXInset(w.dx);
+    myOverlay_->setYInset(w.dy);
     window_.setFrame(e);
 }
 

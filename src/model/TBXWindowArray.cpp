@@ -23,11 +23,13 @@ bool isOverviewLayer(std::int32_t layer) {
 TBXWindowArray::TBXWindowArray(const WindowServices& services) : services_(services) {}
 
 TBXWindowArray* TBXWindowArray::sharedTBXWindowArray(const WindowServices* services) {
+    // Made once, under a lock, and kept until the process ends: nothing is torn down
+    // behind the back of a caller still holding it while the process exits.
     static std::mutex creation;
-    static std::unique_ptr<TBXWindowArray> shared;
+    static TBXWindowArray* shared = nullptr;
     std::lock_guard<std::mutex> lock(creation);
-    if (!shared && services) shared = std::make_unique<TBXWindowArray>(*services);
-    return shared.get();
+    if (!shared && services) shared = new TBXWindowArray(*services);
+    return shared;
 }
 
 void TBXWindowArray::getWindows() {

@@ -1,6 +1,7 @@
 // The command keys while a selection is up: moves, the repeat gate, cancel, snap,
 // open-preferences and the keys that do nothing.
 #include "SessionFixture.h"
+#include "agent/RepeatGate.h"
 
 namespace kivrel {
 namespace {
@@ -78,6 +79,42 @@ TEST_F(KeyCommandTest, OnlyMovementKeysRepeatAndOnlyWithAutoRepeatOn) {
     s.advance(1);
     s.repeat(vk::Slash);
     EXPECT_EQ(controller().currentWindowID(), 21u);
+}
+
+// One held arrow with repeat on (gap 0.1 s: a stored rate of 1.0; first repeat after
+// 0.5 s), and the keys repeat never lets through.
+TEST(RepeatGate, LetsThroughNewPressesAndPacedRepeatsOfMovementKeys) {
+    AgentSettings on;
+    on.autoRepeat = true;
+    on.repeatRate = 0.1f;
+    on.initialDelay = 0.5f;
+    AgentSettings off = on;
+    off.autoRepeat = false;
+    struct Step {
+        bool repeat, movement;
+        double at;
+        const AgentSettings* settings;
+        bool admitted;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {false, true, 10.0, &on, true},    // a new press: always, the delay starts
+        {true, true, 10.4, &on, false},    // within the initial delay
+        {true, true, 10.53, &on, true},    // more than a fifth of the gap after the delay
+        {true, true, 10.54, &on, false},   // sooner than a fifth of the gap
+        {true, true, 10.551, &on, true},
+        {true, false, 11.0, &on, false},   // not a movement key
+        {true, true, 11.0, &off, false},   // repeat off
+        {false, false, 11.0, &off, true},  // a new press of any key
+    };
+    // clang-format on
+    RepeatGate gate;
+    int i = 0;
+    for (const Step& step : steps) {
+        EXPECT_EQ(gate.admit(step.repeat, step.movement, step.at, *step.settings), step.admitted)
+            << "step " << i;
+        ++i;
+    }
 }
 
 TEST_F(KeyCommandTest, CancelReturnsToTheStartingWindow) {

@@ -1,6 +1,7 @@
 // The overlay on the selected window: placement, the panel, levels, animation and
 // following the window.
 #include "SessionFixture.h"
+#include "agent/OverlayPlacement.h"
 #include "base/ColorArchive.h"
 
 namespace kivrel {
@@ -73,10 +74,48 @@ TEST_F(OverlayTest, PlacementRuleOfThePanel) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        Point p = TBXWindowController::placementOrigin(panel, c.overlay);
+        Point p = OverlayPlacement::panelOrigin(panel, c.overlay);
         EXPECT_FLOAT_EQ(p.x, c.origin.x) << c.name;
         EXPECT_FLOAT_EQ(p.y, c.origin.y) << c.name;
     }
+}
+
+TEST(OverlayPlacement, TheOverlayWidensEvenlyAroundAPanelLargerThanTheWindow) {
+    struct Case {
+        const char* name;
+        Rect window;
+        Rect panel;
+        OverlayPlacement::Widened expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"panel fits: the window's frame", {100, 100, 500, 300}, {200, 112, 100, 76},
+         {{100, 100, 500, 300}, 0, 0}},
+        {"exactly as wide: no widening", {100, 100, 100, 300}, {0, 112, 100, 76},
+         {{100, 100, 100, 300}, 0, 0}},
+        {"narrower window: half the lack on each side", {100, 100, 60, 300}, {0, 112, 100, 76},
+         {{80, 100, 100, 300}, 20, 0}},
+        {"lower window: up and down only", {100, 100, 500, 50}, {200, 0, 100, 76},
+         {{100, 87, 500, 76}, 0, 13}},
+        {"smaller both ways", {0, 0, 40, 40}, {0, 0, 100, 76}, {{-30, -18, 100, 76}, 30, 18}},
+        {"fits in size but placed past the edge: the size alone decides", {0, 0, 500, 300},
+         {450, 0, 100, 76}, {{0, 0, 500, 300}, 0, 0}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const OverlayPlacement::Widened w = OverlayPlacement::widenedToHold(c.window, c.panel);
+        EXPECT_EQ(w.frame, c.expected.frame) << c.name;
+        EXPECT_FLOAT_EQ(w.dx, c.expected.dx) << c.name;
+        EXPECT_FLOAT_EQ(w.dy, c.expected.dy) << c.name;
+    }
+}
+
+TEST(OverlayPlacement, LevelIsTheWindowsAboveTheFloorCountingUnsigned) {
+    const struct {
+        std::int32_t window, floor, expected;
+    } cases[] = {{0, 4, 4}, {3, 4, 4}, {4, 4, 4}, {20, 4, 20}, {-1, 4, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OverlayPlacement::overlayLevel(c.window, c.floor), c.expected) << c.window;
 }
 
 TEST_F(OverlayTest, NoPanelWhenHidden) {

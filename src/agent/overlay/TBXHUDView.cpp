@@ -22,9 +22,10 @@ constexpr float kMaxLineWidth = 600;
 void TBXHUDView::sizeForWindowID(std::uint32_t windowID, const TBXWindowArray& windows,
                                  TextMeasurer& text, Processes& processes) {
     winID_ = windowID;
-    windowArray_ = &windows;
-    Size app = text.measure(appName(), kAppNameSize);
-    Size title = text.measure(windowTitle(), kWindowTitleSize);
+    appName_ = windows.AppForWindowWithID(windowID);
+    windowTitle_ = windows.NameForWindowWithID(windowID);
+    Size app = text.measure(appName_, kAppNameSize);
+    Size title = text.measure(windowTitle_, kWindowTitleSize);
     app.width = std::min(app.width, kMaxLineWidth);
     title.width = std::min(title.width, kMaxLineWidth);
     appFrame_ = {kAppNameOrigin.x, kAppNameOrigin.y, app.width, app.height};
@@ -42,20 +43,12 @@ void TBXHUDView::sizeForWindowID(std::uint32_t windowID, const TBXWindowArray& w
 
     iconFrame_ = {kMargin, kMargin, 64, 64};
     icon_.reset();
-    setImageForWindowID(windowID, processes);
+    setImageForWindowID(windowID, windows, processes);
 }
 
-void TBXHUDView::setImageForWindowID(std::uint32_t windowID, Processes& processes) {
-    if (!windowArray_) return;
-    icon_ = processes.applicationIcon(windowArray_->PIDForWindowID(windowID));
-}
-
-std::string TBXHUDView::appName() const {
-    return windowArray_ ? windowArray_->AppForWindowWithID(winID_) : std::string();
-}
-
-std::string TBXHUDView::windowTitle() const {
-    return windowArray_ ? windowArray_->NameForWindowWithID(winID_) : std::string();
+void TBXHUDView::setImageForWindowID(std::uint32_t windowID, const TBXWindowArray& windows,
+                                     Processes& processes) {
+    icon_ = processes.applicationIcon(windows.PIDForWindowID(windowID));
 }
 
 }  // namespace kivrel

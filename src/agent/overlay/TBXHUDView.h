@@ -26,12 +26,14 @@ public:
     static constexpr float kWindowTitleSize = 14;
     static constexpr float kCornerRadius = 12;
 
-    /// Lays the panel out for the window: measures both text lines and sizes the panel to
-    /// hold them and the 64-point icon; loads the icon.
+    /// Lays the panel out for the window: takes its application's name and its title
+    /// from the window list, measures both lines and sizes the panel to hold them and the
+    /// 64-point icon; loads the icon.
     void sizeForWindowID(std::uint32_t windowID, const TBXWindowArray& windows, TextMeasurer& text,
                          Processes& processes);
     /// Loads the icon of the window's application into the icon view.
-    void setImageForWindowID(std::uint32_t windowID, Processes& processes);
+    void setImageForWindowID(std::uint32_t windowID, const TBXWindowArray& windows,
+                             Processes& processes);
 
     std::uint32_t winID() const { return winID_; }
     const Rect& appFrame() const { return appFrame_; }
@@ -39,13 +41,14 @@ public:
     /// The icon view's frame and image (none when the application cannot be found).
     const Rect& iconFrame() const { return iconFrame_; }
     const std::shared_ptr<const PlatformImage>& applicationImage() const { return icon_; }
-    /// The texts, fetched again from the window list at every call.
-    std::string appName() const;
-    std::string windowTitle() const;
+    /// The texts as the panel was laid out with them.
+    const std::string& appName() const { return appName_; }
+    const std::string& windowTitle() const { return windowTitle_; }
 
 private:
     std::uint32_t winID_ = 0;
-    const TBXWindowArray* windowArray_ = nullptr;
+    std::string appName_;
+    std::string windowTitle_;
     Rect appFrame_;
     Rect windowFrame_;
     Rect iconFrame_;

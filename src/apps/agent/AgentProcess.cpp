@@ -50,7 +50,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<QtTextMeasurer> text;
     std::unique_ptr<QtOverlayDisplay> display;
     NotificationCenter center;
-    std::unique_ptr<TBXWindowArray> windows;
+    TBXWindowArray* windows = nullptr;  // the process's one window list, never destroyed
     std::unique_ptr<TBXKeyHandler> keyHandler;
     std::unique_ptr<TBXWindowController> controller;
     std::unique_ptr<QSocketNotifier> xEvents;
@@ -159,7 +159,8 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
                            *p.applications, *p.applications, *p.alerts,       *p.distributed,
                            *p.desktop,      *p.bundles,      *p.log,          *p.text,
                            *p.desktop,      *p.display};
-    p.windows = std::make_unique<TBXWindowArray>(services.windowServices());
+    const WindowServices windowServices = services.windowServices();
+    p.windows = TBXWindowArray::sharedTBXWindowArray(&windowServices);
     p.keyHandler = std::make_unique<TBXKeyHandler>(*p.keyboard, *p.runLoop, p.center);
     p.controller =
         std::make_unique<TBXWindowController>(services, *p.windows, *p.keyHandler, p.center);
