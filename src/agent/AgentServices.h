@@ -16,6 +16,7 @@
 #include "platform/Sound.h"
 #include "platform/SystemLog.h"
 #include "platform/TextMeasurer.h"
+#include "platform/WebProbe.h"
 #include "platform/WindowCapture.h"
 #include "platform/WindowList.h"
 #include "platform/Workspace.h"
@@ -43,6 +44,7 @@ struct AgentServices {
     TextMeasurer& text;
     Appearance& appearance;
     OverlayDisplay& display;
+    WebProbe& web;
 
     WindowServices windowServices() const { return {windowList, screens, preferences}; }
 };

@@ -7,6 +7,7 @@
 #include "base/ColorArchive.h"
 #include "base/Constants.h"
 #include "base/ModifierMask.h"
+#include "base/PathNames.h"
 #include "base/ValueConversions.h"
 #include "model/CommandTable.h"
 #include "model/KeyCodeTranslator.h"
@@ -44,17 +45,6 @@ std::string fillFormat(const std::string& format, const std::vector<std::string>
     return out;
 }
 
-/// The path with its last `n` components removed.
-std::string removeLastComponents(std::string path, int n) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    for (int i = 0; i < n; ++i) {
-        auto slash = path.find_last_of('/');
-        if (slash == std::string::npos) return {};
-        path = slash == 0 ? "/" : path.substr(0, slash);
-    }
-    return path;
-}
-
 }  // namespace
 
 TBXWindowController::TBXWindowController(const AgentServices& services, TBXWindowArray& windows,
@@ -67,7 +57,7 @@ TBXWindowController::TBXWindowController(const AgentServices& services, TBXWindo
       myOverlay_(std::make_shared<TBXOverlayView>()),
       window_(services.display, myOverlay_),
       theme_(services.appearance.selectedTextBackgroundColor()) {
-    pathToPrefPane_ = removeLastComponents(services_.bundles.mainBundlePath(), 3);
+    pathToPrefPane_ = PathNames::removeLastComponents(services_.bundles.mainBundlePath(), 3);
     infoDictionary_ = services_.bundles.infoDictionary(pathToPrefPane_);
     for (const CommandEntry& entry : kCommandTable)
         keyCodePrefNames_.emplace_back(entry.settingsKey);

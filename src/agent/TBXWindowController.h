@@ -97,6 +97,12 @@ public:
                                  const std::optional<std::string>& buttonText,
                                  const std::optional<std::string>& alternateText = std::nullopt);
     void launchPrefs();
+    /// Opens a web page in the browser when it answers, else says it is unavailable.
+    void launchURL(const std::string& url);
+    /// Opens the product's feedback page.
+    void feedback();
+    /// Opens the help book at the page on accessibility access.
+    void displayHelp();
     bool isRunningFromPrefPane();
 
     // State, for the agent and for tests.

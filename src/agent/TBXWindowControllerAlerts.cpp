@@ -4,22 +4,13 @@
 
 #include "agent/TBXWindowController.h"
 #include "base/Constants.h"
+#include "base/PathNames.h"
 
 namespace kivrel {
 
 namespace {
 
 constexpr char kPaneFolderName[] = "PreferencePanes";
-
-std::string lastComponent(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string parentFolder(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -81,6 +72,35 @@ std::string TBXWindowController::helpURLForAnchor(const std::string& anchor) con
     return url + "#" + anchor;
 }
 
+void TBXWindowController::launchURL(const std::string& url) {
+    bool answers = false;
+    {
+        // Keys and timed calls wait while the page is asked for.
+        ModalMode modal(services_.runLoop);
+        answers = !url.empty() && services_.web.httpIsValid(url);
+    }
+    if (answers) {
+        services_.workspace.openURL(url);
+        return;
+    }
+    displayAlertwitheMessage(
+        localized("The web page is unavailable"),
+        localized("Please make sure you are connected to the Internet and try again later."),
+        std::nullopt, std::nullopt, std::nullopt);
+}
+
+void TBXWindowController::feedback() {
+    webPageOpened_ = true;
+    std::string page;
+    if (auto it = infoDictionary_.find("TBXFeedbackPage"); it != infoDictionary_.end())
+        if (const std::string* s = it->second.asString()) page = *s;
+    launchURL(page);
+}
+
+void TBXWindowController::displayHelp() {
+    services_.workspace.openURL(helpURLForAnchor("access"));
+}
+
 void TBXWindowController::launchPrefs() {
     prefsPaneOpened_ = true;
     services_.workspace.openFile(pathToPrefPane_);
@@ -89,7 +109,7 @@ void TBXWindowController::launchPrefs() {
 bool TBXWindowController::isRunningFromPrefPane() {
     const std::string& pane = pathToPrefPane_;
     if (pane.empty() || !services_.bundles.fileExists(pane)) return false;
-    return lastComponent(parentFolder(pane)) == kPaneFolderName;
+    return PathNames::lastComponent(PathNames::parentFolder(pane)) == kPaneFolderName;
 }
 
 }  // namespace kivrel

@@ -6,19 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/PathNames.h"
 #include "linux/PlistNode.h"
 
 namespace kivrel {
-
-namespace {
-
-std::string parentOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 LinuxBundles::LinuxBundles(std::string executable) : executable_(std::move(executable)) {
     if (executable_.empty()) {
@@ -29,7 +20,8 @@ LinuxBundles::LinuxBundles(std::string executable) : executable_(std::move(execu
 }
 
 std::string LinuxBundles::mainBundlePath() {
-    return parentOf(parentOf(parentOf(executable_)));
+    // .../KivrelAgent.app/Contents/MacOS/KivrelAgent
+    return PathNames::removeLastComponents(executable_, 3);
 }
 
 bool LinuxBundles::fileExists(const std::string& path) {

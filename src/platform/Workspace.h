@@ -11,6 +11,8 @@ public:
     /// Opens a file or bundle (a preference pane opens in the settings host).
     virtual bool openFile(const std::string& path) = 0;
     virtual bool openURL(const std::string& url) = 0;
+    /// Whether an application with that bundle identifier runs in this session.
+    virtual bool isApplicationRunning(const std::string& bundleIdentifier) = 0;
 };
 
 }  // namespace kivrel

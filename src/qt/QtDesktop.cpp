@@ -1,6 +1,8 @@
 #include "qt/QtDesktop.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QPalette>
 #include <QUrl>
@@ -13,10 +15,19 @@ bool QtDesktop::openFile(const std::string& path) {
 
 bool QtDesktop::openURL(const std::string& url) {
     QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-    // Only web addresses: nothing else is opened from a setting or a link.
-    if (!address.isValid() || (address.scheme() != "http" && address.scheme() != "https"))
-        return false;
+    // Only web addresses and help pages: nothing that could run a program is opened
+    // from a setting or a link.
+    if (!address.isValid()) return false;
+    const bool web = address.scheme() == "http" || address.scheme() == "https";
+    const bool page = address.isLocalFile() && address.path().endsWith(".html");
+    if (!web && !page) return false;
     return QDesktopServices::openUrl(address);
+}
+
+bool QtDesktop::isApplicationRunning(const std::string& bundleIdentifier) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() &&
+           bus.interface()->isServiceRegistered(QString::fromStdString(bundleIdentifier));
 }
 
 Color QtDesktop::selectedTextBackgroundColor() {

@@ -9,7 +9,10 @@ namespace kivrel {
 class QtDesktop : public Workspace, public Appearance {
 public:
     bool openFile(const std::string& path) override;
+    /// Web addresses, and pages of our own help book (local .html files).
     bool openURL(const std::string& url) override;
+    /// Whether the application holds its identifier as a name on the session bus.
+    bool isApplicationRunning(const std::string& bundleIdentifier) override;
     Color selectedTextBackgroundColor() override;
 };
 

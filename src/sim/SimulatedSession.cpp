@@ -12,18 +12,27 @@ SimulatedSession::SimulatedSession() {
     workspace.setTrace(&trace);
     display.setTrace(&trace);
     keyboard.setServiced([this] { return !runLoop.inModalMode(); });
+    loginItems.setTrace(&trace);
+    application.setTrace(&trace);
+    updater.setTrace(&trace);
+    // The application ends after the event that asked for it, as a real one does.
+    application.setOnTerminate(
+        [this] { runLoop.performAfterDelay(this, "terminate", 0, [this] { endAgent(); }); });
 }
 
 SimulatedSession::~SimulatedSession() {
+    runLoop.cancelPreviousPerformRequests(this, "terminate");
+    urlHandler.reset();
+    delegate.reset();
     controller.reset();
     keyHandler.reset();
     windows.reset();
 }
 
 AgentServices SimulatedSession::services() {
-    return {desktop,       desktop,   preferences, keyboard, layout,     runLoop,
-            accessibility, processes, capture,     sound,    alerts,     distributed,
-            workspace,     bundles,   log,         text,     appearance, display};
+    return {desktop,   desktop, preferences, keyboard, layout,      runLoop,   accessibility,
+            processes, capture, sound,       alerts,   distributed, workspace, bundles,
+            log,       text,    appearance,  display,  web};
 }
 
 void SimulatedSession::startAgent() {
@@ -32,6 +41,41 @@ void SimulatedSession::startAgent() {
     keyHandler = std::make_unique<TBXKeyHandler>(keyboard, runLoop, center);
     controller = std::make_unique<TBXWindowController>(s, *windows, *keyHandler, center);
     controller->awakeFromNib();
+}
+
+void SimulatedSession::launchApplication() {
+    startAgent();
+    running_ = true;
+    auto alert = [this](const std::string& message, const std::string& information,
+                        const std::string& button, const std::string& alternate) {
+        return controller->displayAlertwitheMessage(
+            message, information, std::nullopt, std::nullopt, button,
+            alternate.empty() ? std::nullopt : std::optional<std::string>(alternate));
+    };
+    crashReportOffer =
+        std::make_unique<CrashReportOffer>(crashReports, preferences, workspace, alert);
+    DelegateServices d{preferences, distributed, bundles,       loginItems,
+                       application, updater,     accessibility, log};
+    KivrelDelegate::Hooks hooks;
+    hooks.checkForCrashReports = [this] { crashReportOffer->check(); };
+    hooks.createURLHandler = [this, alert] {
+        TBXURLHandler::Services u{preferences, distributed, workspace, processes,
+                                  bundles,     urlEvents,   updater,   log};
+        urlHandler = std::make_unique<TBXURLHandler>(
+            u, [alert](const std::string& m, const std::string& i, const std::string& b) {
+                return alert(m, i, b, {});
+            });
+    };
+    delegate = std::make_unique<KivrelDelegate>(d, hooks);
+    delegate->init();
+    delegate->applicationDidFinishLaunching();
+}
+
+void SimulatedSession::endAgent() {
+    if (!running_) return;
+    running_ = false;
+    delegate->applicationWillTerminate();
+    trace.add("agent ended");
 }
 
 void SimulatedSession::addWindow(std::uint32_t number, std::int32_t pid, const std::string& app,

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "agent/AgentServices.h"
+#include "agent/CrashReportOffer.h"
+#include "agent/KivrelDelegate.h"
 #include "agent/TBXKeyHandler.h"
+#include "agent/TBXURLHandler.h"
 #include "agent/TBXWindowController.h"
 #include "base/NotificationCenter.h"
 #include "model/TBXWindowArray.h"
@@ -12,10 +15,13 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimAlerts.h"
 #include "sim/SimAppearance.h"
+#include "sim/SimApplication.h"
 #include "sim/SimBundles.h"
+#include "sim/SimCrashReports.h"
 #include "sim/SimDesktop.h"
 #include "sim/SimDistributedNotifications.h"
 #include "sim/SimKeyboard.h"
+#include "sim/SimLoginItems.h"
 #include "sim/SimNotificationBus.h"
 #include "sim/SimOverlayDisplay.h"
 #include "sim/SimProcesses.h"
@@ -24,6 +30,9 @@
 #include "sim/SimSystemLog.h"
 #include "sim/SimTextMeasurer.h"
 #include "sim/SimTrace.h"
+#include "sim/SimURLEvents.h"
+#include "sim/SimUpdateChecker.h"
+#include "sim/SimWebProbe.h"
 #include "sim/SimWindowCapture.h"
 #include "sim/SimWorkspace.h"
 #include "sim/UsKeyboardLayout.h"
@@ -42,6 +51,13 @@ public:
     /// Creates the agent (window model, key handler, controller) and wakes it up.
     /// Set up the desktop and the settings first, or after: the agent reads them anew.
     void startAgent();
+    /// Starts the agent as the application starts: the delegate's start-up (crash
+    /// reports, version hand-shake, update checker, URL handler, login item, the
+    /// announcement) beside the controller, then the end of launching.
+    void launchApplication();
+    /// Whether the launched agent still runs: a termination it asked for ends it at the
+    /// next turn of the run loop (advance the clock), after "applicationWillTerminate".
+    bool agentRunning() const { return running_; }
 
     /// Adds a window at the back of the desktop, with its frame in Kivrel's bottom-left
     /// space, owned by the application with that pid (created when new).
@@ -79,17 +95,28 @@ public:
     SimTextMeasurer text;
     SimAppearance appearance;
     SimOverlayDisplay display;
+    SimWebProbe web;
+    SimLoginItems loginItems;
+    SimApplication application;
+    SimUpdateChecker updater{"https://kivrel.org/releases/feed_beta.json"};
+    SimURLEvents urlEvents;
+    SimCrashReports crashReports;
     NotificationCenter center;
 
     AgentServices services();
     std::unique_ptr<TBXWindowArray> windows;
     std::unique_ptr<TBXKeyHandler> keyHandler;
     std::unique_ptr<TBXWindowController> controller;
+    std::unique_ptr<KivrelDelegate> delegate;
+    std::unique_ptr<TBXURLHandler> urlHandler;
+    std::unique_ptr<CrashReportOffer> crashReportOffer;
 
 private:
     void noteSelection();
     std::uint32_t lastSelection_ = 0;
     bool lastActive_ = false;
+    bool running_ = false;
+    void endAgent();
 };
 
 }  // namespace kivrel

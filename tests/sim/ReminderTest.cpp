@@ -125,5 +125,48 @@ TEST_F(ReminderTest, AlertButtonsAndResults) {
     EXPECT_EQ(s.processes.agentActivations(), 2);
 }
 
+TEST_F(ReminderTest, FeedbackOpensThePageOnlyWhenItAnswersAndSkipsTheNextSnap) {
+    const std::string page = "http://localhost/kivrel/feedback";  // the pane's "TBXFeedbackPage"
+    struct Case {
+        const char* name;
+        std::optional<int> status;
+        bool opened;
+    };
+    const Case cases[] = {{"200", 200, true}, {"404", 404, false}, {"no answer", {}, false}};
+    for (const Case& c : cases) {
+        SimulatedSession session;
+        session.addWindow(11, 501, "Terminal", "shell", {100, 400, 500, 300});
+        session.addWindow(21, 502, "Editor", "notes", {700, 400, 500, 300});
+        session.startAgent();
+        if (c.status) session.web.setStatus(page, *c.status);
+        session.controller->feedback();
+        if (c.opened) {
+            EXPECT_EQ(session.workspace.opened(), std::vector<std::string>{page}) << c.name;
+            EXPECT_TRUE(session.alerts.shown().empty()) << c.name;
+        } else {
+            EXPECT_TRUE(session.workspace.opened().empty()) << c.name;
+            ASSERT_EQ(session.alerts.shown().size(), 1u) << c.name;
+            EXPECT_EQ(session.alerts.shown()[0].message, "The web page is unavailable");
+            EXPECT_TRUE(session.alerts.shown()[0].buttons.empty());
+        }
+        // The next selection ends without raising; the one after raises again.
+        for (bool raises : {false, true}) {
+            session.holdModifiers(kControl | kOption);
+            session.press(vk::RightArrow);
+            session.release(vk::RightArrow);
+            session.holdModifiers(0);
+            EXPECT_EQ(session.desktop.frontWindow(), raises ? 21u : 11u) << c.name;
+            session.desktop.bringToFront(11);
+        }
+    }
+}
+
+TEST_F(ReminderTest, HelpOpensTheAccessPageOfTheHelpBook) {
+    s.controller->displayHelp();
+    EXPECT_EQ(s.workspace.opened(),
+              std::vector<std::string>{"file://" + controller().pathToPrefPane() +
+                                       "/Contents/Resources/Kivrel%20Help/index.html#access"});
+}
+
 }  // namespace
 }  // namespace kivrel

@@ -24,6 +24,7 @@
 #include "qt/QtAlerts.h"
 #include "qt/QtDesktop.h"
 #include "qt/QtRunLoop.h"
+#include "qt/QtWebProbe.h"
 #include "ui/QtOverlayDisplay.h"
 #include "ui/QtTextMeasurer.h"
 #include "x11/X11Applications.h"
@@ -49,6 +50,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<LinuxBundles> bundles;
     std::unique_ptr<QtTextMeasurer> text;
     std::unique_ptr<QtOverlayDisplay> display;
+    std::unique_ptr<QtWebProbe> web;
     NotificationCenter center;
     TBXWindowArray* windows = nullptr;  // the process's one window list, never destroyed
     std::unique_ptr<TBXKeyHandler> keyHandler;
@@ -151,6 +153,7 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
     p.desktop = std::make_unique<QtDesktop>();
     p.bundles = std::make_unique<LinuxBundles>();
     p.text = std::make_unique<QtTextMeasurer>();
+    p.web = std::make_unique<QtWebProbe>();
     p.display = std::make_unique<QtOverlayDisplay>(
         *p.screens, [this] { return parts_->x->hasCompositingManager(); });
 
@@ -158,7 +161,7 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
                            *p.keyboard,     *p.runLoop,      *p.applications, *p.applications,
                            *p.applications, *p.applications, *p.alerts,       *p.distributed,
                            *p.desktop,      *p.bundles,      *p.log,          *p.text,
-                           *p.desktop,      *p.display};
+                           *p.desktop,      *p.display,      *p.web};
     const WindowServices windowServices = services.windowServices();
     p.windows = TBXWindowArray::sharedTBXWindowArray(&windowServices);
     p.keyHandler = std::make_unique<TBXKeyHandler>(*p.keyboard, *p.runLoop, p.center);
