@@ -7,7 +7,10 @@ namespace kivrel {
 
 CrashReportOffer::CrashReportOffer(CrashReports& reports, Preferences& preferences,
                                    Workspace& workspace, AlertFunction alert)
-    : reports_(reports), preferences_(preferences), workspace_(workspace), alert_(std::move(alert)) {}
+    : reports_(reports),
+      preferences_(preferences),
+      workspace_(workspace),
+      alert_(std::move(alert)) {}
 
 void CrashReportOffer::check() {
     preferences_.synchronize(TBXKVAppID);

@@ -15,10 +15,9 @@ namespace kivrel {
 class CrashReportOffer {
 public:
     /// Shows a modal alert with two buttons; answers the button pressed.
-    using AlertFunction = std::function<int(const std::string& message,
-                                            const std::string& information,
-                                            const std::string& button,
-                                            const std::string& alternate)>;
+    using AlertFunction =
+        std::function<int(const std::string& message, const std::string& information,
+                          const std::string& button, const std::string& alternate)>;
     static constexpr char kLastSeenKey[] = "lastCrashReportSeen";
 
     CrashReportOffer(CrashReports& reports, Preferences& preferences, Workspace& workspace,

@@ -60,7 +60,8 @@ void KivrelDelegate::init() {
     setUpUpdateChecker();
     if (hooks_.createURLHandler) hooks_.createURLHandler();
     enableAutoLaunch();
-    d.post({TBXKVAgentLaunched, std::string(TBXKVAgentID),
+    d.post({TBXKVAgentLaunched,
+            std::string(TBXKVAgentID),
             {{TBXKVAgentVersion, Value::integer(loadedVersion_)}}});
 }
 

@@ -1,8 +1,8 @@
 #include "agent/TBXURLHandler.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <mutex>
 
 #include "base/Constants.h"
@@ -16,8 +16,18 @@ constexpr char kSettingUpdated[] = "Kivrel setting updated";
 constexpr char kOk[] = "Ok";
 
 /// The two-part commands, in the order they are looked up.
-enum class Word { Tutorial, Update, Debug, NoDebug, Beep, NoBeep, ShowHUD, HideHUD,
-                  ShowContent, HideContent };
+enum class Word {
+    Tutorial,
+    Update,
+    Debug,
+    NoDebug,
+    Beep,
+    NoBeep,
+    ShowHUD,
+    HideHUD,
+    ShowContent,
+    HideContent
+};
 struct CommandWord {
     const char* text;
     Word word;

@@ -22,9 +22,8 @@ namespace kivrel {
 class TBXURLHandler {
 public:
     /// Shows a modal alert with one button; answers the button pressed.
-    using AlertFunction = std::function<int(const std::string& message,
-                                            const std::string& information,
-                                            const std::string& button)>;
+    using AlertFunction = std::function<int(
+        const std::string& message, const std::string& information, const std::string& button)>;
     using Localizer = std::function<std::string(const std::string&)>;
 
     struct Services {
@@ -51,8 +50,7 @@ public:
     /// The process's one handler, made on the first call with the arguments given;
     /// later calls answer it and ignore them. Nothing before it was made.
     static TBXURLHandler* sharedTBXURLHandler(const Services* services = nullptr,
-                                              AlertFunction alert = {},
-                                              Localizer localize = {});
+                                              AlertFunction alert = {}, Localizer localize = {});
 
     /// Handles one address as the desktop delivered it.
     void getUrl(const std::string& url);

@@ -13,6 +13,7 @@
 
 #include "linux/FileLock.h"
 #include "linux/PlistNode.h"
+#include "linux/UserFolders.h"
 
 namespace kivrel {
 
@@ -25,15 +26,6 @@ std::string errnoText() {
 }
 
 /// Creates a folder and its missing parents, each private to the user.
-bool makeFolders(const std::string& path) {
-    if (path.empty()) return false;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    auto slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !makeFolders(path.substr(0, slash)))
-        return false;
-    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
-}
 
 // Settings files are small; anything larger than this is no settings file of ours.
 constexpr off_t kMaxSettingsFileSize = 8 * 1024 * 1024;
@@ -130,10 +122,7 @@ FilePreferences::FilePreferences(std::string folder, Reporter report)
 }
 
 std::string FilePreferences::defaultFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::string(config) + "/kivrel";
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : ".") + "/.config/kivrel";
+    return UserFolders::configHome() + "/kivrel";
 }
 
 bool FilePreferences::isValidDomainName(const std::string& domain) {
@@ -238,7 +227,7 @@ Status FilePreferences::refresh(const std::string& name, Domain& d) {
 }
 
 Status FilePreferences::ensureFolder() const {
-    if (makeFolders(folder_)) return Status::success();
+    if (UserFolders::makeFolders(folder_)) return Status::success();
     return Status::failure("cannot create the settings folder " + folder_ + ": " + errnoText());
 }
 

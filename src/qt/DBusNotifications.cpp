@@ -100,6 +100,16 @@ void DBusNotifications::post(const DistributedNotification& n) {
     QDBusConnection::sessionBus().send(signal);
 }
 
+void DBusNotifications::flush() {
+    // Messages leave in order: once the bus has answered this call, the signals posted
+    // before it have been sent.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus", "GetId"),
+             QDBus::Block, 2000);
+}
+
 DistributedNotifications::Token DBusNotifications::addObserver(
     const std::string& name, const std::optional<std::string>& object, Observer observer) {
     return observers_.add(

@@ -25,6 +25,8 @@ public:
     Token addObserver(const std::string& name, const std::optional<std::string>& object,
                       Observer observer) override;
     void removeObserver(Token token) override;
+    /// Waits until what was posted has left for the bus (before the process ends).
+    void flush();
 
     static QVariantMap toVariantMap(const Value::Dictionary& values);
     static Value::Dictionary fromVariantMap(const QVariantMap& map);

@@ -24,8 +24,8 @@ bool QtWebProbe::httpIsValid(const std::string& url) {
     QTimer::singleShot(timeoutMs_, &wait, [&] { reply->abort(); });
     if (!reply->isFinished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool ok = reply->error() == QNetworkReply::NoError && status.isValid() &&
-                    status.toInt() == 200;
+    const bool ok =
+        reply->error() == QNetworkReply::NoError && status.isValid() && status.toInt() == 200;
     reply->deleteLater();
     return ok;
 }

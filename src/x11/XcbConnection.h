@@ -56,6 +56,8 @@ public:
     /// Hands every event that has arrived to the handlers.
     void dispatchPending();
     void flush() { xcb_flush(connection_); }
+    /// Whether the connection to the server is gone (the server ended, say).
+    bool lost() const { return xcb_connection_has_error(connection_) != 0; }
 
     /// Waits for a checked request; logs and answers false on an X error.
     bool check(xcb_void_cookie_t cookie, const char* what);

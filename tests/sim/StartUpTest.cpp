@@ -66,8 +66,7 @@ TEST_F(StartUpTest, TheTutorialIsAskedForAtEveryLaunchUntilItWasClosed) {
     s.launchApplication();
     EXPECT_EQ(s.bus.count(TBXKVRunTutorial), 1u);
     MemoryPreferences pane(s.store);
-    EXPECT_EQ(pane.copyValue(TBXFirstLaunch, TBXKVAppID),
-              Value::date(s.application.currentDate()));
+    EXPECT_EQ(pane.copyValue(TBXFirstLaunch, TBXKVAppID), Value::date(s.application.currentDate()));
 
     s.delegate->applicationDidFinishLaunching();
     EXPECT_EQ(s.bus.count(TBXKVRunTutorial), 2u);
@@ -83,8 +82,8 @@ TEST_F(StartUpTest, WithoutAccessibilityTheGuideStartsAndNoTutorialIsAsked) {
     EXPECT_EQ(s.bus.count(TBXKVRunTutorial), 0u);
     KivrelDelegate::Hooks hooks;
     hooks.enableAccessibilityGuide = [&] { ++guides; };
-    KivrelDelegate delegate({s.preferences, s.distributed, s.bundles, s.loginItems,
-                             s.application, s.updater, s.accessibility, s.log},
+    KivrelDelegate delegate({s.preferences, s.distributed, s.bundles, s.loginItems, s.application,
+                             s.updater, s.accessibility, s.log},
                             hooks);
     delegate.applicationDidFinishLaunching();
     EXPECT_EQ(guides, 1);

@@ -25,7 +25,8 @@ protected:
     std::vector<std::string> alerts() const {
         std::vector<std::string> texts;
         for (std::size_t i = shownBefore; i < s().alerts.shown().size(); ++i)
-            texts.push_back(s().alerts.shown()[i].message + " | " + s().alerts.shown()[i].information);
+            texts.push_back(s().alerts.shown()[i].message + " | " +
+                            s().alerts.shown()[i].information);
         return texts;
     }
     std::vector<std::string> posted() const {
@@ -55,8 +56,7 @@ TEST_F(URLCommandTest, SettingsCommands) {
         {"kivrel://beep", TBXShouldBeep, true, kUpdated + "The Beep setting has been turned on"},
         {"kivrel://no-beep", TBXShouldBeep, false,
          kUpdated + "The Beep setting has been turned off"},
-        {"kivrel://debug", TBXShouldDebug, true,
-         kUpdated + "The Debug setting has been turned on"},
+        {"kivrel://debug", TBXShouldDebug, true, kUpdated + "The Debug setting has been turned on"},
         {"kivrel://no-debug", TBXShouldDebug, false,
          kUpdated + "The Debug setting has been turned off"},
         {"kivrel://hide-hud", TBXHideHUD, true,
@@ -90,15 +90,15 @@ TEST_F(URLCommandTest, TheAgentTakesAChangedSettingFromTheNotice) {
 
 TEST_F(URLCommandTest, AddressesThatAreNoCommand) {
     const char* urls[] = {
-        "kivrel://Tutorial",                    // letter case
-        "kivrel://tutorial/now",                // an argument to a two-part command
-        "kivrel:",                              // no command
-        "kivrel://displayPrefTab",              // no tab
-        "kivrel://displayPrefTab/a%2Fb",        // the encoded slash splits after decoding
-        "kivrel://reboot",                      // not in the table
-        "kivrel://be%ep",                       // a malformed escape
-        "kivrel://%C3%28",                      // not UTF-8 once decoded
-        "kivrel://beep%00",                     // a NUL
+        "kivrel://Tutorial",              // letter case
+        "kivrel://tutorial/now",          // an argument to a two-part command
+        "kivrel:",                        // no command
+        "kivrel://displayPrefTab",        // no tab
+        "kivrel://displayPrefTab/a%2Fb",  // the encoded slash splits after decoding
+        "kivrel://reboot",                // not in the table
+        "kivrel://be%ep",                 // a malformed escape
+        "kivrel://%C3%28",                // not UTF-8 once decoded
+        "kivrel://beep%00",               // a NUL
         "kivrel://a/b/c/d",
     };
     for (const char* url : urls) {

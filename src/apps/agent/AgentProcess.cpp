@@ -6,22 +6,33 @@
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QSocketNotifier>
 #include <cctype>
 #include <iostream>
 
+#include "agent/CrashReportOffer.h"
+#include "agent/KivrelDelegate.h"
 #include "agent/TBXKeyHandler.h"
+#include "agent/TBXURLHandler.h"
 #include "agent/TBXWindowController.h"
 #include "base/Constants.h"
 #include "base/NotificationCenter.h"
+#include "base/PathNames.h"
+#include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
 #include "linux/LinuxBundles.h"
 #include "linux/SyslogLog.h"
+#include "linux/XdgAutostart.h"
+#include "model/CommandTable.h"
 #include "model/TBXWindowArray.h"
 #include "qt/DBusNotifications.h"
+#include "qt/DBusURLEvents.h"
+#include "qt/FeedUpdateChecker.h"
 #include "qt/QtAlerts.h"
+#include "qt/QtApplication.h"
 #include "qt/QtDesktop.h"
 #include "qt/QtRunLoop.h"
 #include "qt/QtWebProbe.h"
@@ -51,6 +62,14 @@ struct AgentProcess::Parts {
     std::unique_ptr<QtTextMeasurer> text;
     std::unique_ptr<QtOverlayDisplay> display;
     std::unique_ptr<QtWebProbe> web;
+    std::unique_ptr<QtApplication> application;
+    std::unique_ptr<XdgAutostart> loginItems;
+    std::unique_ptr<CrashReportFolder> crashReports;
+    std::unique_ptr<FeedUpdateChecker> updater;
+    std::unique_ptr<DBusURLEvents> urlEvents;
+    std::unique_ptr<CrashReportOffer> crashReportOffer;
+    std::unique_ptr<KivrelDelegate> delegate;
+    bool terminated = false;
     NotificationCenter center;
     TBXWindowArray* windows = nullptr;  // the process's one window list, never destroyed
     std::unique_ptr<TBXKeyHandler> keyHandler;
@@ -63,6 +82,8 @@ AgentProcess::AgentProcess() : parts_(std::make_unique<Parts>()) {}
 
 AgentProcess::~AgentProcess() {
     if (!parts_) return;
+    terminate();
+    parts_->delegate.reset();
     parts_->controller.reset();
     parts_->keyHandler.reset();
     if (parts_->lockFile >= 0) ::close(parts_->lockFile);
@@ -118,7 +139,20 @@ void AgentProcess::avoidBusAutolaunch() {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", userBus.c_str(), 1);
 }
 
-bool AgentProcess::start(std::string& error, int& exitCode) {
+void AgentProcess::terminate() {
+    Parts& p = *parts_;
+    if (p.terminated || !p.delegate) return;
+    p.terminated = true;
+    p.delegate->applicationWillTerminate();
+    p.distributed->flush();
+}
+
+bool AgentProcess::agentIsRunning() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()->isServiceRegistered(TBXKVAgentID);
+}
+
+bool AgentProcess::start(std::string& error, int& exitCode, const std::string& url) {
     Parts& p = *parts_;
     p.x = XcbConnection::open(error);
     if (!p.x) {
@@ -162,6 +196,11 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
                            *p.applications, *p.applications, *p.alerts,       *p.distributed,
                            *p.desktop,      *p.bundles,      *p.log,          *p.text,
                            *p.desktop,      *p.display,      *p.web};
+    p.application = std::make_unique<QtApplication>();
+    p.loginItems = std::make_unique<XdgAutostart>();
+    p.crashReports = std::make_unique<CrashReportFolder>();
+    p.crashReports->installHandler(std::string(KIVREL_VERSION) + " (build " +
+                                   std::to_string(KIVREL_BUILD) + ")");
     const WindowServices windowServices = services.windowServices();
     p.windows = TBXWindowArray::sharedTBXWindowArray(&windowServices);
     p.keyHandler = std::make_unique<TBXKeyHandler>(*p.keyboard, *p.runLoop, p.center);
@@ -170,17 +209,25 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
     p.controller->awakeFromNib();
     p.keyboard->setGrabbedKeys(p.keyHandler->downKeys());
     p.keyboard->setServiced([this] { return !parts_->runLoop->inModalMode(); });
+    startApplication();
 
     // X events arrive on the connection's socket; events read while waiting for a reply
     // wait in xcb's queue, which the short poll empties.
     p.xEvents = std::make_unique<QSocketNotifier>(p.x->fd(), QSocketNotifier::Read);
-    QObject::connect(p.xEvents.get(), &QSocketNotifier::activated,
-                     [this] { parts_->x->dispatchPending(); });
+    QObject::connect(p.xEvents.get(), &QSocketNotifier::activated, [this] {
+        parts_->x->dispatchPending();
+        if (parts_->x->lost()) {
+            // The X server went away: the session is over for the agent.
+            parts_->xEvents->setEnabled(false);
+            parts_->application->terminate();
+        }
+    });
     // Before the loop sleeps, hand out what xcb queued while a reply was awaited (no
     // socket activity would announce those), make the key grabs follow the key list
     // and send what is buffered: nothing wakes the agent but an event.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      [this] {
+                         if (parts_->x->lost()) return;
                          parts_->x->dispatchPending();
                          parts_->keyboard->refreshGrabs();
                          parts_->x->flush();
@@ -192,11 +239,55 @@ bool AgentProcess::start(std::string& error, int& exitCode) {
         exitCode = 3;
         return false;
     }
+    p.delegate->applicationDidFinishLaunching();
+    if (!url.empty()) p.urlEvents->deliver(url);
     if (!p.controller->isRunningFromPrefPane() &&
         p.preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
         p.log->log("Kivrel agent: not installed inside a preference pane (" +
                    p.controller->pathToPrefPane() + "); it will not activate");
     return true;
+}
+
+void AgentProcess::startApplication() {
+    Parts& p = *parts_;
+    TBXWindowController& controller = *p.controller;
+    auto alert = [&controller](const std::string& message, const std::string& information,
+                               const std::string& button, const std::string& alternate) {
+        return controller.displayAlertwitheMessage(
+            message, information, std::nullopt, std::nullopt, button,
+            alternate.empty() ? std::nullopt : std::optional<std::string>(alternate));
+    };
+    const std::string pane = PathNames::removeLastComponents(p.bundles->mainBundlePath(), 3);
+    const Value::Dictionary paneInfo = p.bundles->infoDictionary(pane);
+    auto text = [&](const char* key) {
+        auto it = paneInfo.find(key);
+        const std::string* s = it == paneInfo.end() ? nullptr : it->second.asString();
+        return s ? *s : std::string();
+    };
+    p.updater = std::make_unique<FeedUpdateChecker>(
+        text(FeedUpdateChecker::kFeedKey), intValueOfString(text("CFBundleVersion")), alert,
+        [this](const std::string& page) { parts_->desktop->openURL(page); });
+    p.urlEvents =
+        std::make_unique<DBusURLEvents>(QCoreApplication::applicationFilePath().toStdString());
+    p.crashReportOffer =
+        std::make_unique<CrashReportOffer>(*p.crashReports, *p.preferences, *p.desktop, alert);
+    DelegateServices d{*p.preferences, *p.distributed, *p.bundles,      *p.loginItems,
+                       *p.application, *p.updater,     *p.applications, *p.log};
+    KivrelDelegate::Hooks hooks;
+    hooks.checkForCrashReports = [this] { parts_->crashReportOffer->check(); };
+    hooks.createURLHandler = [this, alert] {
+        Parts& q = *parts_;
+        TBXURLHandler::Services u{*q.preferences, *q.distributed, *q.desktop, *q.applications,
+                                  *q.bundles,     *q.urlEvents,   *q.updater, *q.log};
+        TBXURLHandler::sharedTBXURLHandler(
+            &u, [alert](const std::string& m, const std::string& i, const std::string& b) {
+                return alert(m, i, b, {});
+            });
+    };
+    // Access to other programs' windows needs no permission on X11: no guide is needed.
+    hooks.enableAccessibilityGuide = [] {};
+    p.delegate = std::make_unique<KivrelDelegate>(d, hooks);
+    p.delegate->init();
 }
 
 }  // namespace kivrel

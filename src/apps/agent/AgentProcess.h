@@ -14,14 +14,22 @@ public:
     ~AgentProcess();
 
     /// Sets everything up; on failure answers false with the reason and an exit code.
-    bool start(std::string& error, int& exitCode);
+    /// A URL given is handled once the agent runs.
+    bool start(std::string& error, int& exitCode, const std::string& url = {});
+    /// After the event loop has ended, however it was asked to: tells the delegate that
+    /// the application terminates ("Kivrel Agent Is Terminating") and waits until the
+    /// notice has left. Runs once, also from the exit of a process ended by Qt.
+    void terminate();
 
     /// Without a session bus address, the bus libraries would start a bus of their own
     /// (X11 autolaunch), which nobody else can find; the agent uses the user's bus at
     /// its standard place instead, or none. Called before the bus is first used.
     static void avoidBusAutolaunch();
+    /// Whether an agent holds its name on the session bus.
+    static bool agentIsRunning();
 
 private:
+    void startApplication();
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

@@ -4,25 +4,47 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "apps/agent/AgentProcess.h"
+#include "base/Constants.h"
+#include "qt/DBusURLEvents.h"
 #include "x11/XcbConnection.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: KivrelAgent [--help] [--version]\n"
+    "usage: KivrelAgent [--help] [--version] [kivrel:COMMAND]\n"
     "\n"
     "Runs Kivrel for this X11 session. Hold Ctrl+Alt to outline the frontmost window,\n"
     "move the selection with the arrow keys (/ walks down a pile of windows), and let go\n"
     "to bring the selection to the front. Escape returns to where you started.\n"
     "Settings are edited with kivrel-defaults (domain org.kivrel.Kivrel).\n"
-    "Diagnostic lines go to syslog while the setting \"Debug\" is on.\n";
+    "Diagnostic lines go to syslog while the setting \"Debug\" is on.\n"
+    "Given a kivrel: address (kivrel://hide-hud, kivrel://displayPrefTab/TAB, ...), it\n"
+    "hands it to the running agent and exits, or starts the agent and handles it.\n";
+
+kivrel::AgentProcess* runningAgent = nullptr;
+
+/// Qt ends the process with exit() when the X connection breaks: the agent still says
+/// that it terminates.
+void terminateAtExit() {
+    if (runningAgent) runningAgent->terminate();
+}
+
+bool isKivrelURL(const char* argument) {
+    return std::strncmp(argument, "kivrel:", 7) == 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string url;
     for (int i = 1; i < argc; ++i) {
+        if (isKivrelURL(argv[i]) && url.empty()) {
+            url = argv[i];
+            continue;
+        }
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::cout << kUsage;
             return 0;
@@ -56,12 +78,28 @@ int main(int argc, char** argv) {
     // Qt's helper threads (image and icon loading) end as soon as they are idle, not
     // half a minute later, when ending would wake an agent that is at rest.
     QThreadPool::globalInstance()->setExpiryTimeout(0);
+    if (!url.empty()) {
+        // An agent that runs takes the address; without one, this process becomes it.
+        std::string error;
+        if (kivrel::AgentProcess::agentIsRunning()) {
+            if (kivrel::DBusURLEvents::sendToRunningAgent(kivrel::TBXKVAgentID, url, error))
+                return 0;
+            std::cerr << "KivrelAgent: the running agent did not take the address: " << error
+                      << "\n";
+            return 1;
+        }
+    }
     kivrel::AgentProcess agent;
     std::string error;
     int exitCode = 1;
-    if (!agent.start(error, exitCode)) {
+    if (!agent.start(error, exitCode, url)) {
         std::cerr << "KivrelAgent: " << error << "\n";
         return exitCode;
     }
-    return application.exec();
+    runningAgent = &agent;
+    std::atexit(terminateAtExit);
+    const int result = application.exec();
+    agent.terminate();
+    runningAgent = nullptr;
+    return result;
 }
