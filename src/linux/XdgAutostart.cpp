@@ -62,12 +62,17 @@ bool XdgAutostart::insertLast(const std::string& path) {
     if (!UserFolders::makeFolders(folder_)) return false;
     const std::string name = PathNames::removeExtension(PathNames::lastComponent(path));
     if (name.empty() || name == "." || name == "..") return false;
-    const std::string entry = "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=" + DesktopEntry::escapeValue(name) + "\n"
-                              "Exec=" + DesktopEntry::quoteExecArgument(programOf(path)) + "\n"
-                              "X-GNOME-Autostart-enabled=true\n"
-                              "NoDisplay=true\n";
+    const std::string entry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=" +
+        DesktopEntry::escapeValue(name) +
+        "\n"
+        "Exec=" +
+        DesktopEntry::quoteExecArgument(programOf(path)) +
+        "\n"
+        "X-GNOME-Autostart-enabled=true\n"
+        "NoDisplay=true\n";
     return DesktopEntry::writeAtomically(folder_ + "/" + name + kExtension, entry);
 }
 

@@ -54,8 +54,7 @@ bool isSafeName(const std::string& s) {
 
 DBusURLEvents::DBusURLEvents(std::string program) : program_(std::move(program)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected())
-        bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots);
+    if (bus.isConnected()) bus.registerObject(kPath, this, QDBusConnection::ExportScriptableSlots);
 }
 
 bool DBusURLEvents::setDefaultHandlerForURLScheme(const std::string& scheme,
@@ -63,12 +62,17 @@ bool DBusURLEvents::setDefaultHandlerForURLScheme(const std::string& scheme,
     if (!isSafeName(scheme) || !isSafeName(bundleIdentifier)) return false;
     const std::string applications = UserFolders::dataHome() + "/applications";
     const std::string entryName = bundleIdentifier + ".desktop";
-    const std::string entry = "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=Kivrel\n"
-                              "Exec=" + DesktopEntry::quoteExecArgument(program_) + " %u\n"
-                              "MimeType=x-scheme-handler/" + scheme + ";\n"
-                              "NoDisplay=true\n";
+    const std::string entry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Kivrel\n"
+        "Exec=" +
+        DesktopEntry::quoteExecArgument(program_) +
+        " %u\n"
+        "MimeType=x-scheme-handler/" +
+        scheme +
+        ";\n"
+        "NoDisplay=true\n";
     if (!UserFolders::makeFolders(applications) ||
         !DesktopEntry::writeAtomically(applications + "/" + entryName, entry))
         return false;
@@ -113,8 +117,8 @@ bool DBusURLEvents::sendToRunningAgent(const std::string& busName, const std::st
         error = "no session bus";
         return false;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(busName), kPath,
-                                                       kInterface, kMethod);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromStdString(busName), kPath, kInterface, kMethod);
     call << QString::fromStdString(url);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
     if (reply.type() == QDBusMessage::ErrorMessage) {

@@ -96,12 +96,11 @@ void FeedUpdateChecker::finished(bool userInitiated, bool readable, const std::s
     const bool newer = feed && feed->build > localBuild_;
     if (newer) {
         const std::string notes = feed->notes.empty() ? std::string() : "\n\n" + feed->notes;
-        const int answer = alert_("A new version of Kivrel is available.",
-                                  "Kivrel " + feed->version + " (build " +
-                                      std::to_string(feed->build) +
-                                      ") can be downloaded. You have build " +
-                                      std::to_string(localBuild_) + "." + notes,
-                                  "Download", "Later");
+        const int answer = alert_(
+            "A new version of Kivrel is available.",
+            "Kivrel " + feed->version + " (build " + std::to_string(feed->build) +
+                ") can be downloaded. You have build " + std::to_string(localBuild_) + "." + notes,
+            "Download", "Later");
         const QUrl page(QString::fromStdString(feed->downloadPage), QUrl::StrictMode);
         if (answer == kAlertFirstButtonReturn && isWebAddress(page)) open_(feed->downloadPage);
     } else if (userInitiated) {

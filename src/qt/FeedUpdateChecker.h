@@ -24,16 +24,15 @@ class FeedUpdateChecker : public QObject, public UpdateChecker {
     Q_OBJECT
 public:
     /// Shows a modal alert; answers the button pressed (1000 for the first).
-    using AlertFunction = std::function<int(const std::string& message,
-                                            const std::string& information,
-                                            const std::string& button,
-                                            const std::string& alternate)>;
+    using AlertFunction =
+        std::function<int(const std::string& message, const std::string& information,
+                          const std::string& button, const std::string& alternate)>;
     using OpenFunction = std::function<void(const std::string& url)>;
     /// The key of the bundle's information dictionary that holds the feed's address.
     static constexpr char kFeedKey[] = "KivrelUpdateFeed";
 
-    FeedUpdateChecker(std::string feedURL, int localBuild, AlertFunction alert,
-                      OpenFunction open, int timeoutMs = 10000);
+    FeedUpdateChecker(std::string feedURL, int localBuild, AlertFunction alert, OpenFunction open,
+                      int timeoutMs = 10000);
     ~FeedUpdateChecker() override;
 
     void setAutomaticallyChecksForUpdates(bool on) override;

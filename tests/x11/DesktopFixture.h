@@ -73,10 +73,13 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/kivrel-x11-XXXXXX";
         folder_ = ::mkdtemp(pattern);
-        for (const char* sub : {"home", "config", "runtime"}) fs::create_directories(folder_ / sub);
+        for (const char* sub : {"home", "config", "data", "state", "runtime"})
+            fs::create_directories(folder_ / sub);
         fs::permissions(folder_ / "runtime", fs::perms::owner_all);
         ::setenv("HOME", (folder_ / "home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (folder_ / "runtime").c_str(), 1);
 
         ASSERT_NO_FATAL_FAILURE(startDisplay());
@@ -194,14 +197,17 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !infoOf("probe").has_value(); }));
     }
 
-    /// The agent counts as installed only inside a pane bundle in a PreferencePanes folder.
+    /// The agent counts as installed only inside a pane bundle in a PreferencePanes folder;
+    /// installed as `cmake --install` lays it out, with the pane's launcher beside it.
     void installAgent() {
-        const fs::path macos =
-            folder_ /
-            "PreferencePanes/Kivrel.prefPane/Contents/Resources/KivrelAgent.app/Contents/MacOS";
-        fs::create_directories(macos);
-        agentPath_ = macos / "KivrelAgent";
+        panePath_ = folder_ / "PreferencePanes/Kivrel.prefPane";
+        agentBundle_ = panePath_ / "Contents/Resources/KivrelAgent.app";
+        fs::create_directories(agentBundle_ / "Contents/MacOS");
+        agentPath_ = agentBundle_ / "Contents/MacOS/KivrelAgent";
         fs::copy_file(KIVREL_AGENT_BINARY, agentPath_);
+        fs::copy_file(KIVREL_AGENT_INFO_PLIST, agentBundle_ / "Contents/Info.plist");
+        fs::copy_file(KIVREL_PANE_INFO_PLIST, panePath_ / "Contents/Info.plist");
+        fs::copy_file(KIVREL_LAUNCHER_BINARY, panePath_ / "Contents/Resources/launcher");
     }
 
     void setSetting(const std::string& key, const Value& value) {
@@ -398,6 +404,8 @@ protected:
 
     fs::path folder_;
     fs::path agentPath_;
+    fs::path agentBundle_;
+    fs::path panePath_;
     Process xvfb_, bus_, wm_, agent_;
     std::map<std::string, Process> clients_;
     std::unique_ptr<XcbConnection> x_;

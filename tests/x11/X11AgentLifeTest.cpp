@@ -1,0 +1,193 @@
+// The installed agent as a program of the session: its login item, its notices on the
+// bus, how it ends, its replacement by a newer build, and kivrel: addresses.
+#include <dirent.h>
+#include <sys/syscall.h>
+
+#include "DesktopFixture.h"
+
+namespace kivrel::test {
+namespace {
+
+constexpr std::uint8_t kReturnKey = 36;  // X keycode of Return (evdev 28)
+
+class X11AgentLifeTest : public DesktopFixture {
+protected:
+    void SetUp() override {
+        DesktopFixture::SetUp();
+        if (HasFatalFailure()) return;
+        monitorLog_ = folder_ / "bus.log";
+        monitor_ = Process({"dbus-monitor", "--session",
+                            "type='signal',interface='org.kivrel.Notifications'"},
+                           monitorLog_.string());
+        ASSERT_TRUE(waitForFile(monitorLog_, [](const std::string& t) { return !t.empty(); }));
+    }
+    void TearDown() override {
+        monitor_.stop();
+        for (pid_t pid : started_) ::kill(pid, SIGTERM);
+        DesktopFixture::TearDown();
+    }
+
+    /// Posts a notice as the pane does.
+    void postAsPane(const std::string& name) {
+        Process emit({"gdbus", "emit", "--session", "--object-path", "/org/kivrel/Notifications",
+                      "--signal", "org.kivrel.Notifications.Notification", name,
+                      "org.kivrel.Kivrel", "true", "@a{sv} {}"});
+        ASSERT_EQ(emit.join(), 0);
+    }
+    bool busSaw(const std::string& text, double seconds = 10) {
+        return waitForFile(
+            monitorLog_, [&](const std::string& t) { return t.find(text) != std::string::npos; },
+            seconds);
+    }
+    /// The process that holds the agent's bus name; 0 when none does.
+    pid_t agentOnBus() {
+        const std::string out = (folder_ / "owner.out").string();
+        ::unlink(out.c_str());
+        Process call({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                      "--object-path", "/org/freedesktop/DBus", "--method",
+                      "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.kivrel.KivrelAgent"},
+                     out);
+        if (call.join() != 0) return 0;
+        const std::string text = readFile(out);  // "(uint32 1234,)"
+        const auto digits = text.find_first_of("0123456789", text.find("uint32") + 6);
+        return digits == std::string::npos ? 0 : std::stoi(text.substr(digits));
+    }
+    /// Processes running the installed agent's program.
+    int agentProcesses() {
+        int count = 0;
+        DIR* proc = ::opendir("/proc");
+        while (dirent* e = ::readdir(proc)) {
+            std::error_code error;
+            const fs::path exe = fs::read_symlink(fs::path("/proc") / e->d_name / "exe", error);
+            if (!error && exe == agentPath_) ++count;
+        }
+        ::closedir(proc);
+        return count;
+    }
+    /// Waits for the agent's process to end, woken by its end (a pidfd).
+    bool agentEnded(double seconds = 10) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, agent_.pid(), 0));
+        if (fd < 0) return !agent_.running();
+        pollfd ended{fd, POLLIN, 0};
+        ::poll(&ended, 1, static_cast<int>(seconds * 1000));
+        ::close(fd);
+        return !agent_.running();
+    }
+    fs::path autostartEntry() { return folder_ / "config/autostart/KivrelAgent.desktop"; }
+    std::optional<Value> setting(const std::string& key) {
+        FilePreferences settings;
+        settings.synchronize("org.kivrel.Kivrel");
+        return settings.copyValue(key, "org.kivrel.Kivrel");
+    }
+    /// Hands an address to the agent as the desktop does, by starting the program.
+    void open(const std::string& url) {
+        Process handOff({agentPath_.string(), url}, (folder_ / "hand-off.log").string());
+        ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+    }
+    /// Waits for the agent's alert, then answers it with Return.
+    void answerAlert() {
+        ASSERT_TRUE(waitFor([&] { return infoOf("KivrelAgent").has_value(); }))
+            << "no alert: " << log();
+        ASSERT_NO_FATAL_FAILURE(bringToFront("KivrelAgent"));
+        tap(kReturnKey);
+        ASSERT_TRUE(waitFor([&] { return !infoOf("KivrelAgent").has_value(); }))
+            << "the alert stays: " << log();
+    }
+
+    fs::path monitorLog_;
+    Process monitor_;
+    std::vector<pid_t> started_;
+};
+
+TEST_P(X11AgentLifeTest, WritesItsLoginItemAnnouncesItsBuildAndEndsWhenThePaneSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    ASSERT_TRUE(busSaw("Kivrel Agent Launched")) << readFile(monitorLog_);
+    // Its build number: { "TBXKVAgentVersion": 1 }.
+    EXPECT_TRUE(busSaw("string \"TBXKVAgentVersion\"")) << readFile(monitorLog_);
+    EXPECT_TRUE(busSaw("int64 1")) << readFile(monitorLog_);
+    const std::string entry = readFile(autostartEntry());
+    EXPECT_NE(entry.find("Exec=\"" + agentPath_.string() + "\""), std::string::npos) << entry;
+
+    ASSERT_NO_FATAL_FAILURE(postAsPane("Kivrel Agent Should Terminate"));
+    ASSERT_TRUE(agentEnded()) << log();
+    EXPECT_TRUE(busSaw("Kivrel Agent Is Terminating")) << readFile(monitorLog_);
+    EXPECT_FALSE(fs::exists(autostartEntry()));
+}
+
+TEST_P(X11AgentLifeTest, SigtermPostsTheNoticeAndKeepsTheLoginItem) {
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    ASSERT_TRUE(busSaw("Kivrel Agent Launched"));
+    ::kill(agent_.pid(), SIGTERM);
+    ASSERT_TRUE(agentEnded()) << log();
+    EXPECT_EQ(agent_.join(), 0);
+    EXPECT_TRUE(busSaw("Kivrel Agent Is Terminating")) << readFile(monitorLog_);
+    EXPECT_TRUE(fs::exists(autostartEntry()));
+}
+
+TEST_P(X11AgentLifeTest, TheEndOfTheXServerPostsTheNotice) {
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    ASSERT_TRUE(busSaw("Kivrel Agent Launched"));
+    xvfb_.stop();
+    ASSERT_TRUE(agentEnded()) << log();
+    EXPECT_TRUE(busSaw("Kivrel Agent Is Terminating")) << readFile(monitorLog_);
+}
+
+TEST_P(X11AgentLifeTest, ANewerBuildOnDiskReplacesTheRunningAgent) {
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    const pid_t first = agentOnBus();
+    ASSERT_EQ(first, agent_.pid());
+    // The pane was updated: the agent's Info.plist on disk names a later build.
+    const fs::path info = agentBundle_ / "Contents/Info.plist";
+    std::string plist = readFile(info);
+    const std::string build = "<key>CFBundleVersion</key>\n\t<string>1</string>";
+    const auto at = plist.find(build);
+    ASSERT_NE(at, std::string::npos) << plist;
+    plist.replace(at, build.size(), "<key>CFBundleVersion</key>\n\t<string>2</string>");
+    std::ofstream(info) << plist;
+
+    ASSERT_NO_FATAL_FAILURE(postAsPane("Kivrel PrefPane Launched"));
+    ASSERT_TRUE(agentEnded()) << log();
+    pid_t second = 0;
+    ASSERT_TRUE(waitForFile(
+        monitorLog_,
+        [&](const std::string&) {
+            second = agentOnBus();
+            return second != 0 && second != first;
+        },
+        15))
+        << readFile(monitorLog_) << log();
+    started_.push_back(second);
+    EXPECT_EQ(agentProcesses(), 1);
+    EXPECT_TRUE(fs::exists(autostartEntry()));
+}
+
+TEST_P(X11AgentLifeTest, AddressesChangeSettingsWithAConfirmation) {
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    ASSERT_NO_FATAL_FAILURE(open("kivrel://no-beep"));
+    ASSERT_NO_FATAL_FAILURE(answerAlert());
+    EXPECT_EQ(setting("Beep"), Value::boolean(false));
+
+    ASSERT_NO_FATAL_FAILURE(open("kivrel://hide-hud"));
+    ASSERT_NO_FATAL_FAILURE(answerAlert());
+    EXPECT_EQ(setting("hideHUD"), Value::boolean(true));
+
+    // Letter case matters: the unknown-URL alert, and nothing else.
+    const std::size_t noticesBefore = readFile(monitorLog_).size();
+    ASSERT_NO_FATAL_FAILURE(open("kivrel://Tutorial"));
+    ASSERT_NO_FATAL_FAILURE(answerAlert());
+    EXPECT_EQ(readFile(monitorLog_).find("Kivrel Should Run Tutorial", noticesBefore),
+              std::string::npos);
+    EXPECT_EQ(setting("Beep"), Value::boolean(false));
+    EXPECT_EQ(setting("hideHUD"), Value::boolean(true));
+    EXPECT_TRUE(agent_.running());
+    // The scheme is registered for the desktop.
+    EXPECT_NE(readFile(folder_ / "config/mimeapps.list")
+                  .find("x-scheme-handler/kivrel=org.kivrel.KivrelAgent.desktop"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, X11AgentLifeTest, ::testing::Values(kWindowManagers[0]),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kivrel::test
