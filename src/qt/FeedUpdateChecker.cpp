@@ -29,7 +29,6 @@ FeedUpdateChecker::FeedUpdateChecker(std::string feedURL, int localBuild, AlertF
       open_(std::move(open)),
       timeoutMs_(timeoutMs),
       network_(std::make_unique<QNetworkAccessManager>()) {
-    timer_.setTimerType(Qt::VeryCoarseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { check(false); });
 }
 
@@ -45,6 +44,8 @@ void FeedUpdateChecker::resetUpdateCycle() {
     if (!automatic_ || interval_ <= 0) return;
     // Whole seconds, at most what a timer takes (about 24 days).
     const double ms = std::min(interval_ * 1000.0, 2147483000.0);
+    // A day's wait need not be exact to the millisecond: it may wake with other timers.
+    timer_.setTimerType(ms >= 60000 ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
     timer_.start(static_cast<int>(ms));
 }
 

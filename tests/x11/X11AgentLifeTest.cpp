@@ -16,9 +16,9 @@ protected:
         DesktopFixture::SetUp();
         if (HasFatalFailure()) return;
         monitorLog_ = folder_ / "bus.log";
-        monitor_ = Process({"dbus-monitor", "--session",
-                            "type='signal',interface='org.kivrel.Notifications'"},
-                           monitorLog_.string());
+        monitor_ = Process(
+            {"dbus-monitor", "--session", "type='signal',interface='org.kivrel.Notifications'"},
+            monitorLog_.string());
         ASSERT_TRUE(waitForFile(monitorLog_, [](const std::string& t) { return !t.empty(); }));
     }
     void TearDown() override {
