@@ -28,7 +28,8 @@ public:
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { answer(socket); });
+                QObject::connect(socket, &QTcpSocket::readyRead,
+                                 [this, socket] { answer(socket); });
         });
     }
     std::string url(const std::string& path) const {
@@ -72,11 +73,11 @@ TEST(WebProbe, OnlyA200AfterRedirectsCounts) {
         bool valid;
     };
     const Case cases[] = {
-        {server.url("/ok"), true},        {server.url("/gone"), false},
-        {server.url("/error"), false},    {server.url("/to-ok"), true},
-        {server.url("/to-gone"), false},  {server.url("/silent"), false},  // time-out
-        {"http://127.0.0.1:1/", false},   // nothing listens
-        {"ftp://127.0.0.1/ok", false},    {"file:///etc/passwd", false},
+        {server.url("/ok"), true},       {server.url("/gone"), false},
+        {server.url("/error"), false},   {server.url("/to-ok"), true},
+        {server.url("/to-gone"), false}, {server.url("/silent"), false},  // time-out
+        {"http://127.0.0.1:1/", false},                                   // nothing listens
+        {"ftp://127.0.0.1/ok", false},   {"file:///etc/passwd", false},
         {"not an address", false},
     };
     for (const Case& c : cases) EXPECT_EQ(probe.httpIsValid(c.url), c.valid) << c.url;

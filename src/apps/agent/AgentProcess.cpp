@@ -31,6 +31,7 @@
 #include "qt/DBusNotifications.h"
 #include "qt/DBusURLEvents.h"
 #include "qt/FeedUpdateChecker.h"
+#include "qt/PaneTranslations.h"
 #include "qt/QtAlerts.h"
 #include "qt/QtApplication.h"
 #include "qt/QtDesktop.h"
@@ -69,6 +70,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<DBusURLEvents> urlEvents;
     std::unique_ptr<CrashReportOffer> crashReportOffer;
     std::unique_ptr<KivrelDelegate> delegate;
+    std::unique_ptr<PaneTranslations> translations;
     bool terminated = false;
     NotificationCenter center;
     TBXWindowArray* windows = nullptr;  // the process's one window list, never destroyed
@@ -258,6 +260,11 @@ void AgentProcess::startApplication() {
             alternate.empty() ? std::nullopt : std::optional<std::string>(alternate));
     };
     const std::string pane = PathNames::removeLastComponents(p.bundles->mainBundlePath(), 3);
+    p.translations = std::make_unique<PaneTranslations>(pane);
+    auto localize = [this](const std::string& text) {
+        return parts_->translations->translate(text);
+    };
+    controller.setLocalizer(localize);
     const Value::Dictionary paneInfo = p.bundles->infoDictionary(pane);
     auto text = [&](const char* key) {
         auto it = paneInfo.find(key);
@@ -275,14 +282,16 @@ void AgentProcess::startApplication() {
                        *p.application, *p.updater,     *p.applications, *p.log};
     KivrelDelegate::Hooks hooks;
     hooks.checkForCrashReports = [this] { parts_->crashReportOffer->check(); };
-    hooks.createURLHandler = [this, alert] {
+    hooks.createURLHandler = [this, alert, localize] {
         Parts& q = *parts_;
         TBXURLHandler::Services u{*q.preferences, *q.distributed, *q.desktop, *q.applications,
                                   *q.bundles,     *q.urlEvents,   *q.updater, *q.log};
         TBXURLHandler::sharedTBXURLHandler(
-            &u, [alert](const std::string& m, const std::string& i, const std::string& b) {
+            &u,
+            [alert](const std::string& m, const std::string& i, const std::string& b) {
                 return alert(m, i, b, {});
-            });
+            },
+            localize);
     };
     // Access to other programs' windows needs no permission on X11: no guide is needed.
     hooks.enableAccessibilityGuide = [] {};
