@@ -31,9 +31,9 @@ TEST_F(TranslationsTest, TheUsersLanguageFindsItsCatalogueAndEnglishIsTheFallbac
         std::string unknownURL;
     } cases[] = {
         {{"de"}, "de", "Unbekannte Adresse"},
-        {{"de_AT"}, "de", "Unbekannte Adresse"},       // a region falls back to its language
+        {{"de_AT"}, "de", "Unbekannte Adresse"},        // a region falls back to its language
         {{"fr", "de_DE"}, "de", "Unbekannte Adresse"},  // the first language with a catalogue
-        {{"fr"}, "", ""},                              // none: the caller shows the English
+        {{"fr"}, "", ""},                               // none: the caller shows the English
     };
     for (const auto& c : cases) {
         PaneTranslations t(pane_.string(), c.languages);
