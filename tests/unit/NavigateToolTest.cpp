@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "TempFolder.h"
+#include "apps/navigate/DesktopDocument.h"
 #include "apps/navigate/NavigateTool.h"
 
 namespace kivrel {
@@ -96,6 +97,18 @@ TEST(NavigateTool, BadInputNamesTheProblem) {
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
+}
+
+TEST(DesktopDocument, NestingIsMeasuredOnTheTextWithStringsAside) {
+    const std::pair<const char*, int> cases[] = {
+        {"{}", 1},
+        {R"({"a": [1, [2, {"b": []}]]})", 5},
+        {R"(["[[[", "{{"])", 1},       // brackets in strings do not count
+        {R"([""[[", "\", [[]]])", 3},  // nor after escaped quotes; an escaped backslash ends
+        {"", 0},
+    };
+    for (const auto& [text, depth] : cases)
+        EXPECT_EQ(DesktopDocument::nestingOf(text), depth) << text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "apps/navigate/DesktopDocument.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -128,19 +129,36 @@ std::optional<Value> valueOf(const Json& j) {
 }  // namespace
 
 Status DesktopDocument::parse(const std::string& text, const std::string& what, Json& out) {
-    bool tooDeep = false;
-    out = Json::parse(
-        text,
-        [&tooDeep](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxNesting) tooDeep = true;
-            return !tooDeep;
-        },
-        /*allow_exceptions=*/false);
-    if (tooDeep)
+    // The depth is measured on the text first, in one pass: the parser's callback that
+    // could do it makes parsing quadratic in the document's length.
+    if (nestingOf(text) > kMaxNesting)
         return Status::failure(what + " is nested deeper than " + std::to_string(kMaxNesting) +
                                " levels");
+    out = Json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (out.is_discarded()) return Status::failure(what + " is not valid JSON");
     return Status::success();
+}
+
+int DesktopDocument::nestingOf(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 Status DesktopDocument::load(const std::string& text, SimDesktop& desktop, Preferences& settings) {

@@ -36,6 +36,8 @@ public:
     /// Parses a JSON document of the tools; on failure the status says why (not JSON,
     /// or nested deeper than kMaxNesting). Parsing takes no recursion of the input's depth.
     static Status parse(const std::string& text, const std::string& what, nlohmann::json& out);
+    /// How deep the arrays and objects of a JSON text nest (brackets in strings aside).
+    static int nestingOf(const std::string& text);
 };
 
 }  // namespace kivrel
