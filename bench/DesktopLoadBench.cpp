@@ -17,9 +17,9 @@ std::string document(int windows) {
     for (int i = 0; i < windows; ++i) {
         if (i) json += ',';
         json += R"({"number":)" + std::to_string(i + 1) + R"(,"pid":)" +
-                std::to_string(100 + i % 50) + R"(,"owner":"App","title":"W )" +
-                std::to_string(i) + R"(","bounds":[)" + std::to_string(i % 1500) + "," +
-                std::to_string(i % 800) + ",300,200]}";
+                std::to_string(100 + i % 50) + R"(,"owner":"App","title":"W )" + std::to_string(i) +
+                R"(","bounds":[)" + std::to_string(i % 1500) + "," + std::to_string(i % 800) +
+                ",300,200]}";
     }
     return json + "]}";
 }
@@ -35,7 +35,10 @@ void BM_LoadDesktop(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadDesktop)->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_LoadDesktop)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,66 @@
+// The agent registered as the desktop's handler of kivrel: addresses.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "qt/DBusURLEvents.h"
+
+namespace kivrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(URLScheme, TheDefaultHandlerIsSetWithoutLosingTheUsersOtherChoices) {
+    char pattern[] = "/tmp/kivrel-scheme-XXXXXX";
+    const fs::path home = ::mkdtemp(pattern);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    fs::create_directories(home / "config");
+    std::ofstream(home / "config/mimeapps.list")
+        << "[Added Associations]\ntext/plain=editor.desktop;\n\n"
+           "[Default Applications]\nx-scheme-handler/kivrel=old.desktop\n"
+           "text/html=browser.desktop\n\n[Removed Associations]\nimage/png=viewer.desktop;\n";
+
+    DBusURLEvents events("/opt/Kivrel Panes/KivrelAgent");
+    ASSERT_TRUE(events.setDefaultHandlerForURLScheme("kivrel", "org.kivrel.KivrelAgent"));
+    EXPECT_EQ(readFile(home / "config/mimeapps.list"),
+              "[Added Associations]\ntext/plain=editor.desktop;\n\n"
+              "[Default Applications]\nx-scheme-handler/kivrel=org.kivrel.KivrelAgent.desktop\n"
+              "text/html=browser.desktop\n\n[Removed Associations]\nimage/png=viewer.desktop;\n");
+    const std::string entry = readFile(home / "data/applications/org.kivrel.KivrelAgent.desktop");
+    EXPECT_NE(entry.find("Exec=\"/opt/Kivrel Panes/KivrelAgent\" %u\n"), std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("MimeType=x-scheme-handler/kivrel;\n"), std::string::npos) << entry;
+
+    // No list yet: one with just that section.
+    fs::remove(home / "config/mimeapps.list");
+    ASSERT_TRUE(events.setDefaultHandlerForURLScheme("kivrel", "org.kivrel.KivrelAgent"));
+    EXPECT_EQ(readFile(home / "config/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/kivrel=org.kivrel.KivrelAgent.desktop\n");
+    // Names that could leave the folder or break the line are refused.
+    EXPECT_FALSE(events.setDefaultHandlerForURLScheme("kivrel", "../evil"));
+    EXPECT_FALSE(events.setDefaultHandlerForURLScheme("kiv\nrel", "org.kivrel.KivrelAgent"));
+    fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace kivrel
+
+int main(int argc, char** argv) {
+    // No bus for this test, and none started for it.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kivrel-test-bus", 1);
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
