@@ -43,9 +43,9 @@ TEST(XdgAutostart, AddsOneEntryPerBundleAndRemovesOnlyWhatItIsAsked) {
     const std::string entry = readFile(home / "autostart/KivrelAgent.desktop");
     // Quoted as the Desktop Entry rules ask, then escaped once more as a string value.
     EXPECT_NE(entry.find(R"(Exec="/)"), std::string::npos) << entry;
-    EXPECT_NE(entry.find(R"(Kivrel's \\"odd\\" \\$place 100%%/KivrelAgent.app/Contents/MacOS/KivrelAgent")"),
-              std::string::npos)
-        << entry;
+    const std::string quoted =
+        R"(Kivrel's \\"odd\\" \\$place 100%%/KivrelAgent.app/Contents/MacOS/KivrelAgent")";
+    EXPECT_NE(entry.find(quoted), std::string::npos) << entry;
 
     for (const LoginItem& item : *list) {
         if (item.displayName == "KivrelAgent.desktop") {
