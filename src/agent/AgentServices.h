@@ -7,11 +7,14 @@
 #include "platform/Appearance.h"
 #include "platform/Bundles.h"
 #include "platform/DistributedNotifications.h"
+#include "platform/Files.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
 #include "platform/Preferences.h"
 #include "platform/Processes.h"
 #include "platform/RunLoop.h"
+#include "platform/SavePanels.h"
+#include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
 #include "platform/Sound.h"
 #include "platform/SystemLog.h"
@@ -45,6 +48,9 @@ struct AgentServices {
     Appearance& appearance;
     OverlayDisplay& display;
     WebProbe& web;
+    SavePanels& savePanels;
+    ScreenCapture& screenCapture;
+    Files& files;
 
     WindowServices windowServices() const { return {windowList, screens, preferences}; }
 };

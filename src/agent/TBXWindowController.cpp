@@ -289,14 +289,4 @@ void TBXWindowController::inactive() {
         services_.processes.hideAgent();
 }
 
-void TBXWindowController::takeScreenshot() {
-    if (!screenshotTaker_) {
-        debugLog("    no debugging capture is available");
-        return;
-    }
-    takingScreenshot_ = true;
-    screenshotTaker_();
-    takingScreenshot_ = false;
-}
-
 }  // namespace kivrel

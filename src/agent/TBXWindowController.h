@@ -74,6 +74,9 @@ public:
     /// the recorded frame (the last one when several have it).
     std::optional<std::uint64_t> copyUIElementForWindowID(std::uint32_t windowID);
     void beepIfEnabled();
+    /// The debugging capture: a picture of the screen and a dump of the window list,
+    /// each saved where the user chooses. `snap` does nothing while it runs.
+    void takeScreenshot();
     void checkForAXAPI();
 
     // Overlay placement and animation.
@@ -140,8 +143,6 @@ public:
     void setAccessibilityGuide(std::function<void()> guide) {
         accessibilityGuide_ = std::move(guide);
     }
-    /// Saves the debugging capture (while "Debug" is on, on its command key).
-    void setScreenshotTaker(std::function<void()> taker) { screenshotTaker_ = std::move(taker); }
 
 private:
     // The names under which timed calls are scheduled and cancelled.
@@ -151,7 +152,7 @@ private:
     void debugLog(const std::string& line);
     std::string localized(const std::string& text) const;
     void applyLevelRule();
-    void takeScreenshot();
+
     void followSoon();
 
     AgentServices services_;
@@ -191,7 +192,6 @@ private:
 
     Localizer localize_;
     std::function<void()> accessibilityGuide_;
-    std::function<void()> screenshotTaker_;
 };
 
 }  // namespace kivrel

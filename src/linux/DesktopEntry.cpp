@@ -1,12 +1,6 @@
 #include "linux/DesktopEntry.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include "linux/LocalFiles.h"
 
 namespace kivrel {
 
@@ -45,24 +39,7 @@ std::string DesktopEntry::escapeValue(const std::string& value) {
 }
 
 bool DesktopEntry::writeAtomically(const std::string& path, const std::string& contents) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    ::fchmod(fd, 0644);
-    std::size_t written = 0;
-    while (written < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    const bool ok = written == contents.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return LocalFiles::write(path, contents.data(), contents.size());
 }
 
 }  // namespace kivrel

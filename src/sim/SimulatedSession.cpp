@@ -13,6 +13,7 @@ SimulatedSession::SimulatedSession() {
     display.setTrace(&trace);
     keyboard.setServiced([this] { return !runLoop.inModalMode(); });
     loginItems.setTrace(&trace);
+    savePanels.setTrace(&trace);
     application.setTrace(&trace);
     updater.setTrace(&trace);
     // The application ends after the event that asked for it, as a real one does.
@@ -30,9 +31,10 @@ SimulatedSession::~SimulatedSession() {
 }
 
 AgentServices SimulatedSession::services() {
-    return {desktop,   desktop, preferences, keyboard, layout,      runLoop,   accessibility,
-            processes, capture, sound,       alerts,   distributed, workspace, bundles,
-            log,       text,    appearance,  display,  web};
+    return {desktop,       desktop,    preferences, keyboard, layout,     runLoop,
+            accessibility, processes,  capture,     sound,    alerts,     distributed,
+            workspace,     bundles,    log,         text,     appearance, display,
+            web,           savePanels, files,       files};
 }
 
 void SimulatedSession::startAgent() {

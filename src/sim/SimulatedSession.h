@@ -20,12 +20,14 @@
 #include "sim/SimCrashReports.h"
 #include "sim/SimDesktop.h"
 #include "sim/SimDistributedNotifications.h"
+#include "sim/SimFiles.h"
 #include "sim/SimKeyboard.h"
 #include "sim/SimLoginItems.h"
 #include "sim/SimNotificationBus.h"
 #include "sim/SimOverlayDisplay.h"
 #include "sim/SimProcesses.h"
 #include "sim/SimRunLoop.h"
+#include "sim/SimSavePanels.h"
 #include "sim/SimSound.h"
 #include "sim/SimSystemLog.h"
 #include "sim/SimTextMeasurer.h"
@@ -96,6 +98,8 @@ public:
     SimAppearance appearance;
     SimOverlayDisplay display;
     SimWebProbe web;
+    SimSavePanels savePanels;
+    SimFiles files;
     SimLoginItems loginItems;
     SimApplication application;
     SimUpdateChecker updater{"https://kivrel.org/releases/feed_beta.json"};

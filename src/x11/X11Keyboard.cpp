@@ -240,6 +240,7 @@ void X11Keyboard::markKeysDown() {
 }
 
 void X11Keyboard::releaseKeys() {
+    suspended_ = false;
     for (const auto& [key, mods] : grabs_) xcb_ungrab_key(x_.get(), key, x_.root(), mods);
     grabs_.clear();
     if (activeGrab_) xcb_ungrab_keyboard(x_.get(), XCB_CURRENT_TIME);
@@ -251,6 +252,21 @@ void X11Keyboard::releaseKeys() {
 }
 
 void X11Keyboard::refreshGrabs() {
+    // While an alert or a save panel runs, the keyboard is the panel's: the grabs of a
+    // selection that is up wait until it is answered.
+    const bool modal = serviced_ && !serviced_();
+    if (grabbing_ && modal && !suspended_) {
+        releaseKeys();
+        grabbing_ = true;
+        suspended_ = true;
+        return;
+    }
+    if (suspended_) {
+        if (modal) return;
+        suspended_ = false;
+        if (grabbing_) grabKeys();
+        return;
+    }
     if (!grabbing_ || !grabbedKeys_ || *grabbedKeys_ == grabbedFor_) return;
     if (activeGrab_) {
         grabbedFor_ = *grabbedKeys_;  // the whole keyboard is taken anyway

@@ -92,6 +92,8 @@ private:
     std::uint32_t stateSequence_ = 0;
     bool stateAsked_ = false;
     std::function<bool()> serviced_;
+    /// The grabs of a selection given back while a modal panel runs.
+    bool suspended_ = false;
     std::uint32_t flags_ = 0;
     std::uint16_t modifierState_ = 0;
 };

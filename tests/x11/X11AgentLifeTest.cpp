@@ -186,6 +186,54 @@ TEST_P(X11AgentLifeTest, AddressesChangeSettingsWithAConfirmation) {
               std::string::npos);
 }
 
+TEST_P(X11AgentLifeTest, TheDebugCaptureSavesThePictureAndTheDumpWhereTheUserSays) {
+    constexpr std::uint8_t kS = 39;
+    ASSERT_NO_FATAL_FAILURE(addClient("left", 60, 80, 500, 300));
+    // Under 40 by 40 with openbox's frame (a title bar and borders) around it.
+    ASSERT_NO_FATAL_FAILURE(addClient("tiny", 700, 500, 30, 10));
+    ASSERT_NO_FATAL_FAILURE(addClient("right", 900, 100, 400, 300));
+    ASSERT_NO_FATAL_FAILURE(startAgent());  // with "Debug" on
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+    tap(kS);
+    ASSERT_TRUE(waitFor([&] { return infoOf("Save Kivrel Debugging Screenshot").has_value(); }))
+        << log();
+    release();  // the panels take the keyboard whatever is held
+    ASSERT_NO_FATAL_FAILURE(bringToFront("Save Kivrel Debugging Screenshot"));
+    tap(kReturn);  // the proposed name in the home folder
+    ASSERT_TRUE(waitFor([&] {
+        return infoOf("Save Kivrel Debugging Window Information").has_value();
+    })) << log();
+    ASSERT_NO_FATAL_FAILURE(bringToFront("Save Kivrel Debugging Window Information"));
+    tap(kReturn);
+
+    const fs::path png = folder_ / "home/Kivrel_screenshot.png";
+    const fs::path dump = folder_ / "home/Kivrel_window_data.txt";
+    ASSERT_TRUE(waitForFile(dump, [](const std::string& t) { return !t.empty(); })) << log();
+    const std::string picture = readFile(png);
+    ASSERT_GT(picture.size(), 24u);
+    EXPECT_EQ(picture.substr(1, 3), "PNG");
+    // The width and height in the PNG header: the screen's.
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(picture[at]) << 24) |
+               (static_cast<unsigned char>(picture[at + 1]) << 16) |
+               (static_cast<unsigned char>(picture[at + 2]) << 8) |
+               static_cast<unsigned char>(picture[at + 3]);
+    };
+    EXPECT_EQ(be32(16), static_cast<unsigned>(x_->screen()->width_in_pixels));
+    EXPECT_EQ(be32(20), static_cast<unsigned>(x_->screen()->height_in_pixels));
+    const std::string text = readFile(dump);
+    auto entry = [&](const std::string& title) {
+        const auto at = text.find("windowName = " + title + ";");
+        if (at == std::string::npos) return std::string();
+        return text.substr(text.rfind('{', at), text.find("\n    }", at) - text.rfind('{', at));
+    };
+    EXPECT_NE(entry("tiny").find("windowIsIgnored = Yes;"), std::string::npos) << text;
+    EXPECT_NE(entry("right").find("windowIsIgnored = No;"), std::string::npos) << text;
+    // The selection ended with the selected window in front.
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "right" && !overlay(); })) << log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Openbox, X11AgentLifeTest, ::testing::Values(kWindowManagers[0]),
                          [](const auto& p) { return std::string(p.param.name); });
 

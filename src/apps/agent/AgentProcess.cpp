@@ -24,6 +24,7 @@
 #include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
 #include "linux/LinuxBundles.h"
+#include "linux/LocalFiles.h"
 #include "linux/SyslogLog.h"
 #include "linux/XdgAutostart.h"
 #include "model/CommandTable.h"
@@ -36,6 +37,8 @@
 #include "qt/QtApplication.h"
 #include "qt/QtDesktop.h"
 #include "qt/QtRunLoop.h"
+#include "qt/QtSavePanels.h"
+#include "qt/QtScreenCapture.h"
 #include "qt/QtWebProbe.h"
 #include "ui/QtOverlayDisplay.h"
 #include "ui/QtTextMeasurer.h"
@@ -63,6 +66,9 @@ struct AgentProcess::Parts {
     std::unique_ptr<QtTextMeasurer> text;
     std::unique_ptr<QtOverlayDisplay> display;
     std::unique_ptr<QtWebProbe> web;
+    std::unique_ptr<QtSavePanels> savePanels;
+    std::unique_ptr<QtScreenCapture> screenCapture;
+    std::unique_ptr<LocalFiles> files;
     std::unique_ptr<QtApplication> application;
     std::unique_ptr<XdgAutostart> loginItems;
     std::unique_ptr<CrashReportFolder> crashReports;
@@ -190,14 +196,18 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.bundles = std::make_unique<LinuxBundles>();
     p.text = std::make_unique<QtTextMeasurer>();
     p.web = std::make_unique<QtWebProbe>();
+    p.savePanels = std::make_unique<QtSavePanels>();
+    p.screenCapture = std::make_unique<QtScreenCapture>();
+    p.files = std::make_unique<LocalFiles>();
     p.display = std::make_unique<QtOverlayDisplay>(
         *p.screens, [this] { return parts_->x->hasCompositingManager(); });
 
-    AgentServices services{*p.windowList,   *p.screens,      *p.preferences,  *p.keyboard,
-                           *p.keyboard,     *p.runLoop,      *p.applications, *p.applications,
-                           *p.applications, *p.applications, *p.alerts,       *p.distributed,
-                           *p.desktop,      *p.bundles,      *p.log,          *p.text,
-                           *p.desktop,      *p.display,      *p.web};
+    AgentServices services{*p.windowList,    *p.screens,      *p.preferences,  *p.keyboard,
+                           *p.keyboard,      *p.runLoop,      *p.applications, *p.applications,
+                           *p.applications,  *p.applications, *p.alerts,       *p.distributed,
+                           *p.desktop,       *p.bundles,      *p.log,          *p.text,
+                           *p.desktop,       *p.display,      *p.web,          *p.savePanels,
+                           *p.screenCapture, *p.files};
     p.application = std::make_unique<QtApplication>();
     p.loginItems = std::make_unique<XdgAutostart>();
     p.crashReports = std::make_unique<CrashReportFolder>();

@@ -1,0 +1,39 @@
+#include "linux/LocalFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kivrel {
+
+bool LocalFiles::write(const std::string& path, const void* data, std::size_t size) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    ::fchmod(fd, 0644);
+    std::size_t written = 0;
+    const char* bytes = static_cast<const char*>(data);
+    while (written < size) {
+        const ssize_t n = ::write(fd, bytes + written, size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool ok = written == size && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string LocalFiles::homeFolder() {
+    const char* home = std::getenv("HOME");
+    return home && home[0] == '/' ? home : "/";
+}
+
+}  // namespace kivrel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Files.h"
+
+namespace kivrel {
+
+/// Files on the local disk.
+class LocalFiles : public Files {
+public:
+    /// A temporary file beside the target, written, synced and renamed over it; mode
+    /// 0644. Nothing is left behind when it fails.
+    static bool write(const std::string& path, const void* data, std::size_t size);
+
+    bool writeAtomically(const std::string& path, const std::vector<std::uint8_t>& data) override {
+        return write(path, data.data(), data.size());
+    }
+    std::string homeFolder() override;
+};
+
+}  // namespace kivrel
