@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agent/TutorialWindows.h"
 #include "agent/overlay/OverlayDisplay.h"
 #include "model/WindowServices.h"
 #include "platform/Accessibility.h"
@@ -51,6 +52,7 @@ struct AgentServices {
     SavePanels& savePanels;
     ScreenCapture& screenCapture;
     Files& files;
+    TutorialWindows& tutorial;
 
     WindowServices windowServices() const { return {windowList, screens, preferences}; }
 };

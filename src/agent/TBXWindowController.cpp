@@ -77,6 +77,8 @@ TBXWindowController::TBXWindowController(const AgentServices& services, TBXWindo
     distributedObservers_.push_back(services_.distributed.addObserver(
         TBXKVPrefsChanged, std::nullopt,
         [this](const DistributedNotification&) { updatePreferences(); }));
+    distributedObservers_.push_back(services_.distributed.addObserver(
+        TBXKVRunTutorial, std::nullopt, [this](const DistributedNotification&) { runTutorial(); }));
 }
 
 TBXWindowController::~TBXWindowController() {
@@ -167,10 +169,16 @@ void TBXWindowController::activateOverlay() {
     updatePreferences();
     currentlyActive_ = true;
     moves_.reset();
+    if (tutorialMode_) {
+        // Only the tutorial's own windows take part.
+        windows_.filterWindowsFor(kTutorialApplication);
+        windows_.filterWindowsForLevel(TBXTransparentWindow::kFloatingWindowLevel);
+    }
     currentWindowID_ = windows_.topNormalWindowID();
     if (currentWindowID_ == 0) currentWindowID_ = windows_.topWindowID();
     checkForWindowResizes();
     startingWindowID_ = currentWindowID_;
+    if (tutorialMode_) tutorialAtActivation();
     setWindowFrameForWindowWithID(currentWindowID_);
     applyLevelRule();
     window_.orderFront();
@@ -236,6 +244,7 @@ void TBXWindowController::processKeyPress(const Notification& note) {
             return;
     }
 
+    if (tutorialMode_ && !tutorialAllowsKey(static_cast<std::size_t>(command), target)) return;
     if (command == Command::TakeScreenshot) {
         moveOverlayToWindow(currentWindowID_);
         return;
@@ -255,6 +264,7 @@ void TBXWindowController::deactivateOverlay() {
     webPageOpened_ = false;
     prefsPaneOpened_ = false;
     window_.orderOut();
+    if (tutorialMode_) tutorialAtDeactivation();
 }
 
 void TBXWindowController::openPrefsToTab() {

@@ -93,6 +93,13 @@ public:
     /// one, else the floating level plus one.
     std::int32_t overlayLevelForWindowID(std::uint32_t windowID) const;
 
+    // The tutorial.
+    void runTutorial();
+    void closeTutorial();
+    /// A tutorial window is about to close: the tutorial ends. Always true.
+    bool windowShouldClose();
+    int tutorialStep() const { return tutorialStep_; }
+
     // Alerts and the pane.
     int displayAlertwitheMessage(const std::string& message, const std::string& information,
                                  const std::optional<std::string>& suppressionKey,
@@ -148,10 +155,17 @@ private:
     // The names under which timed calls are scheduled and cancelled.
     static constexpr char kActivateSelector[] = "activateOverlay";
     static constexpr char kFollowSelector[] = "checkForWindowResizes";
+    /// The application whose floating windows the tutorial's selections move among.
+    static constexpr char kTutorialApplication[] = "Kivrel";
 
     void debugLog(const std::string& line);
     std::string localized(const std::string& text) const;
     void applyLevelRule();
+    void tutorialAtActivation();
+    /// Whether a press of the command with target `target` goes ahead; may keep the
+    /// selection where it is.
+    bool tutorialAllowsKey(std::size_t command, std::uint32_t& target);
+    void tutorialAtDeactivation();
 
     void followSoon();
 
@@ -184,6 +198,8 @@ private:
     SelectionMoves moves_;
     bool currentlyActive_ = false;
     bool tutorialMode_ = false;
+    /// The tutorial's progress: 0 started ... 10 complete (see the tutorial's hooks).
+    int tutorialStep_ = 0;
     bool takingScreenshot_ = false;
     bool openingPrefPane_ = false;
     bool webPageOpened_ = false;

@@ -11,9 +11,9 @@ void TBXWindowController::takeScreenshot() {
     {
         // Keys and timed calls wait while the panels are up.
         ModalMode modal(services_.runLoop);
-        picture = services_.savePanels.runModal({localized("Save Kivrel Debugging Screenshot"),
-                                                 "png", services_.files.homeFolder(),
-                                                 "Kivrel_screenshot.png"});
+        picture =
+            services_.savePanels.runModal({localized("Save Kivrel Debugging Screenshot"), "png",
+                                           services_.files.homeFolder(), "Kivrel_screenshot.png"});
     }
     if (picture.path && (!png || !services_.files.writeAtomically(*picture.path, *png)))
         beepIfEnabled();

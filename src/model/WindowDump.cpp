@@ -38,7 +38,8 @@ Value WindowDump::dump(const std::vector<WindowInfo>& list, const TBXWindowArray
         d["windowID"] = Value::integer(w.number);
         d["windowLevel"] = Value::integer(w.layer);
         d["windowAlpha"] = Value::real(w.alpha);
-        d["windowIsIgnored"] = Value::string(BOOLString(snapshot.indexForWindowWithID(w.number) == -1));
+        d["windowIsIgnored"] =
+            Value::string(BOOLString(snapshot.indexForWindowWithID(w.number) == -1));
         d["windowRect"] = Value::string(rectString(r));
         windows.push_back(Value::dictionary(std::move(d)));
     }

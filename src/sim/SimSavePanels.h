@@ -16,8 +16,7 @@ public:
     void answerNext(SavePanelResponse response) { answers_.push_back(std::move(response)); }
     SavePanelResponse runModal(const SavePanelRequest& request) override {
         shown_.push_back(request);
-        SavePanelResponse answer{request.directory + "/" + request.proposedName,
-                                 request.directory};
+        SavePanelResponse answer{request.directory + "/" + request.proposedName, request.directory};
         if (!answers_.empty()) {
             answer = answers_.front();
             answers_.pop_front();

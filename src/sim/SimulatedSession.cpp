@@ -34,7 +34,7 @@ AgentServices SimulatedSession::services() {
     return {desktop,       desktop,    preferences, keyboard, layout,     runLoop,
             accessibility, processes,  capture,     sound,    alerts,     distributed,
             workspace,     bundles,    log,         text,     appearance, display,
-            web,           savePanels, files,       files};
+            web,           savePanels, files,       files,    tutorial};
 }
 
 void SimulatedSession::startAgent() {

@@ -32,6 +32,7 @@
 #include "sim/SimSystemLog.h"
 #include "sim/SimTextMeasurer.h"
 #include "sim/SimTrace.h"
+#include "sim/SimTutorialWindows.h"
 #include "sim/SimURLEvents.h"
 #include "sim/SimUpdateChecker.h"
 #include "sim/SimWebProbe.h"
@@ -100,6 +101,7 @@ public:
     SimWebProbe web;
     SimSavePanels savePanels;
     SimFiles files;
+    SimTutorialWindows tutorial{desktop};
     SimLoginItems loginItems;
     SimApplication application;
     SimUpdateChecker updater{"https://kivrel.org/releases/feed_beta.json"};

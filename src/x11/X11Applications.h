@@ -38,9 +38,11 @@ public:
     std::shared_ptr<const PlatformImage> captureWindow(std::uint32_t windowID) override;
     void beep() override;
 
+    /// Brings the window in front and makes it the active one, as a pager asks.
+    void activate(xcb_window_t window);
+
 private:
     std::vector<xcb_window_t> windowsOf(std::int32_t pid);
-    void activate(xcb_window_t window);
 
     XcbConnection& x_;
     X11WindowList& windows_;

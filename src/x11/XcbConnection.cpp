@@ -98,6 +98,17 @@ bool XcbConnection::hasCompositingManager() {
     return owner && owner->owner != XCB_NONE;
 }
 
+void XcbConnection::setWindowClass(std::uint32_t window, const std::string& instance,
+                                   const std::string& className) {
+    std::string value = instance;
+    value += '\0';
+    value += className;
+    value += '\0';
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                        XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(value.size()), value.data());
+    xcb_flush(connection_);
+}
+
 void XcbConnection::dispatchPending() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         if (event->response_type == 0) {

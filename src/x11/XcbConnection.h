@@ -56,6 +56,9 @@ public:
     /// Hands every event that has arrived to the handlers.
     void dispatchPending();
     void flush() { xcb_flush(connection_); }
+    /// Names a window's program and class (WM_CLASS), as the window list reads them.
+    void setWindowClass(std::uint32_t window, const std::string& instance,
+                        const std::string& className);
     /// Whether the connection to the server is gone (the server ended, say).
     bool lost() const { return xcb_connection_has_error(connection_) != 0; }
 

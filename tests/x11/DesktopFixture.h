@@ -216,9 +216,13 @@ protected:
         ASSERT_TRUE(settings.synchronize("org.kivrel.Kivrel"));
     }
 
-    void startAgent() {
+    /// Starts the installed agent; the tutorial it shows at a first start only when asked.
+    void startAgent(bool firstStart = false) {
         // Diagnostic lines in the agent's log, for when a test fails.
         ASSERT_NO_FATAL_FAILURE(setSetting("Debug", Value::boolean(true)));
+        if (!firstStart) {
+            ASSERT_NO_FATAL_FAILURE(setSetting("tutorialWasClosed", Value::boolean(true)));
+        }
         ::setenv("KIVREL_LOG_STDERR", "1", 1);
         agent_ = Process({agentPath_}, folder_ / "agent.log");
         // The agent takes its bus name once it listens to the keyboard.

@@ -234,6 +234,49 @@ TEST_P(X11AgentLifeTest, TheDebugCaptureSavesThePictureAndTheDumpWhereTheUserSay
     EXPECT_TRUE(waitFor([&] { return activeTitle() == "right" && !overlay(); })) << log();
 }
 
+TEST_P(X11AgentLifeTest, AFirstStartTeachesTheKeysOnThreeWindows) {
+    ASSERT_NO_FATAL_FAILURE(addClient("other", 60, 500, 400, 250));
+    ASSERT_NO_FATAL_FAILURE(startAgent(/*firstStart=*/true));
+    const std::string first = "Kivrel Tutorial", second = "Kivrel Tutorial: left and up",
+                      third = "Kivrel Tutorial: piles";
+    ASSERT_TRUE(waitFor([&] {
+        return infoOf(first) && infoOf(second) && infoOf(third) && activeTitle() == first;
+    })) << "active: "
+        << activeTitle() << "\n"
+        << log();
+    EXPECT_EQ(infoOf(first)->ownerName, std::optional<std::string>("Kivrel"));
+    EXPECT_EQ(infoOf(first)->layer, 3);
+
+    // 1: right, let go. 2: left twice, let go. 3: under twice, let go.
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn(first); })) << log();
+    tap(kRight);
+    release();
+    ASSERT_TRUE(waitFor([&] { return activeTitle() == second; })) << log();
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn(second); })) << log();
+    tap(kLeft);
+    tap(kLeft);
+    release();
+    ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlay().has_value(); })) << log();
+    tap(kSlash);
+    tap(kSlash);
+    release();
+    ASSERT_TRUE(waitFor([&] { return infoOf("Snap Away").has_value(); })) << log();
+    EXPECT_FALSE(infoOf("other") && activeTitle() == "other");
+
+    // Closing a window (as its close button does) ends it and is remembered.
+    ASSERT_TRUE(infoOf(third));
+    xcb_ewmh_request_close_window(x_->ewmh(), x_->screenNumber(), infoOf(third)->number,
+                                  XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    x_->flush();
+    ASSERT_TRUE(waitFor([&] { return !infoOf("Snap Away") && !infoOf(second); })) << log();
+    EXPECT_TRUE(waitFor([&] { return setting("tutorialWasClosed") == Value::boolean(true); }))
+        << log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Openbox, X11AgentLifeTest, ::testing::Values(kWindowManagers[0]),
                          [](const auto& p) { return std::string(p.param.name); });
 

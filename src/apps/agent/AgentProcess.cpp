@@ -42,6 +42,7 @@
 #include "qt/QtWebProbe.h"
 #include "ui/QtOverlayDisplay.h"
 #include "ui/QtTextMeasurer.h"
+#include "ui/QtTutorialWindows.h"
 #include "x11/X11Applications.h"
 #include "x11/X11Keyboard.h"
 #include "x11/X11Screens.h"
@@ -69,6 +70,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<QtSavePanels> savePanels;
     std::unique_ptr<QtScreenCapture> screenCapture;
     std::unique_ptr<LocalFiles> files;
+    std::unique_ptr<QtTutorialWindows> tutorial;
     std::unique_ptr<QtApplication> application;
     std::unique_ptr<XdgAutostart> loginItems;
     std::unique_ptr<CrashReportFolder> crashReports;
@@ -199,6 +201,10 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.savePanels = std::make_unique<QtSavePanels>();
     p.screenCapture = std::make_unique<QtScreenCapture>();
     p.files = std::make_unique<LocalFiles>();
+    // The tutorial's windows belong to the application "Kivrel" in the window list.
+    p.tutorial = std::make_unique<QtTutorialWindows>(
+        [this](std::uint32_t window) { parts_->x->setWindowClass(window, "kivrel", "Kivrel"); },
+        [this](std::uint32_t window) { parts_->applications->activate(window); });
     p.display = std::make_unique<QtOverlayDisplay>(
         *p.screens, [this] { return parts_->x->hasCompositingManager(); });
 
@@ -207,7 +213,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
                            *p.applications,  *p.applications, *p.alerts,       *p.distributed,
                            *p.desktop,       *p.bundles,      *p.log,          *p.text,
                            *p.desktop,       *p.display,      *p.web,          *p.savePanels,
-                           *p.screenCapture, *p.files};
+                           *p.screenCapture, *p.files,        *p.tutorial};
     p.application = std::make_unique<QtApplication>();
     p.loginItems = std::make_unique<XdgAutostart>();
     p.crashReports = std::make_unique<CrashReportFolder>();

@@ -1,0 +1,194 @@
+#include "ui/QtTutorialWindows.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace kivrel {
+
+namespace {
+
+constexpr int kWidth = 340, kHeight = 230;
+// How long the windows may take to come on screen: 40 looks, 50 ms apart.
+constexpr int kShowAttempts = 40, kShowPause = 50;
+
+/// A tutorial window: closing it by its close button asks the controller first.
+class TutorialWindow : public QWidget {
+public:
+    explicit TutorialWindow(std::function<bool()> shouldClose)
+        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint),
+          shouldClose_(std::move(shouldClose)) {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (shouldClose_ && !shouldClose_()) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+    }
+
+private:
+    std::function<bool()> shouldClose_;
+};
+
+struct HintText {
+    TutorialHint hint;
+    int window;
+    const char* text;
+};
+
+// What each hint says, and in which window it shows.
+const HintText kHints[] = {
+    {TutorialHint::Step1, 0, "Keep holding them and press → (or ↓): the outline moves to the next window."},
+    {TutorialHint::Step2, 0, "Now let go of Ctrl and Alt: the outlined window comes to the front."},
+    {TutorialHint::Step4, 1, "Hold Ctrl+Alt again and press ← (or ↑) twice."},
+    {TutorialHint::Step6, 1, "Let go of Ctrl and Alt to bring it forward."},
+    {TutorialHint::Step10, 2, "Once more: press / again to go further down the pile."},
+    {TutorialHint::Step12, 2, "Let go of Ctrl and Alt. That is all there is to it."},
+};
+
+}  // namespace
+
+QtTutorialWindows::~QtTutorialWindows() {
+    close();
+}
+
+QWidget* QtTutorialWindows::makeWindow(int index, const QString& title, const QString& text) {
+    auto* window = new TutorialWindow([this] {
+        if (!closing_ && actions_.windowShouldClose) actions_.windowShouldClose();
+        return true;
+    });
+    window->setWindowTitle(title);
+    window->resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(window);
+    auto* intro = new QLabel(text, window);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    for (const HintText& h : kHints) {
+        if (h.window != index) continue;
+        auto* label = new QLabel(QString::fromUtf8(h.text), window);
+        label->setWordWrap(true);
+        label->setStyleSheet("font-weight: bold");
+        label->hide();
+        layout->addWidget(label);
+        hints_[h.hint] = label;
+    }
+    layout->addStretch();
+    return window;
+}
+
+void QtTutorialWindows::open(Actions actions) {
+    close();
+    actions_ = std::move(actions);
+    windows_[0] = makeWindow(0, "Kivrel Tutorial",
+                             "Kivrel moves between windows with the keyboard.\n\n"
+                             "Hold Ctrl and Alt together. An outline appears on this window.");
+    windows_[1] = makeWindow(1, "Kivrel Tutorial: left and up",
+                             "The arrow keys go to the neighbouring window on that side.");
+    windows_[2] = makeWindow(2, "Kivrel Tutorial: piles",
+                             "Windows that overlap form a pile. Hold Ctrl+Alt and press / to go "
+                             "to the window underneath.");
+    // The second right of the first; the third under the first's lower half, reaching
+    // less far right than the first, so that a move right from the first is the second.
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1280, 800);
+    const QPoint origin = screen.topLeft() + QPoint(screen.width() / 2 - kWidth - 40, 120);
+    windows_[0]->move(origin);
+    windows_[1]->move(origin + QPoint(kWidth + 80, 0));
+    windows_[2]->move(origin + QPoint(-60, kHeight / 2 + 40));
+    // Named before they are shown; the first shown first: a window manager that keeps a
+    // focused window in front places the others under it.
+    for (QWidget* w : {windows_[0].data(), windows_[1].data(), windows_[2].data()}) {
+        if (made_) made_(static_cast<std::uint32_t>(w->winId()));
+        w->show();
+    }
+}
+
+void QtTutorialWindows::orderFront() {
+    orderFrontOnceShown(kShowAttempts);
+}
+
+void QtTutorialWindows::orderFrontOnceShown(int attemptsLeft) {
+    // The window manager takes a window in once it is mapped; ordering asked before
+    // that is lost. Wait (a little at a time) until the three are on screen.
+    bool shown = true;
+    for (const QPointer<QWidget>& w : windows_)
+        shown = shown && w && w->windowHandle() && w->windowHandle()->isExposed();
+    if (!shown && attemptsLeft > 0 && windows_[0]) {
+        QTimer::singleShot(kShowPause, windows_[0].data(),
+                           [this, attemptsLeft] { orderFrontOnceShown(attemptsLeft - 1); });
+        return;
+    }
+    // The third, then the second, then the first: each ends up below the next.
+    for (QWidget* w : {windows_[2].data(), windows_[1].data(), windows_[0].data()}) {
+        if (!w) continue;
+        w->raise();
+        if (bringForward_) bringForward_(static_cast<std::uint32_t>(w->winId()));
+    }
+    if (windows_[0]) windows_[0]->activateWindow();
+}
+
+QLabel* QtTutorialWindows::hint(TutorialHint h) const {
+    auto it = hints_.find(h);
+    return it == hints_.end() ? nullptr : it->second.data();
+}
+
+void QtTutorialWindows::setHintVisible(TutorialHint h, bool visible) {
+    if (QLabel* label = hint(h)) label->setVisible(visible);
+}
+
+void QtTutorialWindows::showCompletion(const std::string& title) {
+    QWidget* first = windows_[0];
+    if (!first) return;
+    first->setWindowTitle(QString::fromStdString(title));
+    // The completion view takes the window's place.
+    delete first->layout();
+    for (QObject* child : first->children())
+        if (auto* widget = qobject_cast<QWidget*>(child)) widget->deleteLater();
+    auto* layout = new QVBoxLayout(first);
+    auto* done = new QLabel(
+        "Well done. Hold Ctrl+Alt, point with the arrow keys and / , and let go.\n\n"
+        "Close these windows when you are ready.",
+        first);
+    done->setWordWrap(true);
+    layout->addWidget(done);
+    auto* hide = new QCheckBox("Hide the panel with the window's name", first);
+    QObject::connect(hide, &QCheckBox::toggled, first, [this](bool on) {
+        if (actions_.hideHUD) actions_.hideHUD(on);
+    });
+    layout->addWidget(hide);
+    auto* buttons = new QHBoxLayout;
+    auto* feedback = new QPushButton("Send Feedback…", first);
+    auto* prefs = new QPushButton("Kivrel Preferences…", first);
+    QObject::connect(feedback, &QPushButton::clicked, first, [this] {
+        if (actions_.feedback) actions_.feedback();
+    });
+    QObject::connect(prefs, &QPushButton::clicked, first, [this] {
+        if (actions_.launchPrefs) actions_.launchPrefs();
+    });
+    buttons->addWidget(feedback);
+    buttons->addWidget(prefs);
+    layout->addLayout(buttons);
+}
+
+void QtTutorialWindows::close() {
+    closing_ = true;
+    for (QPointer<QWidget>& w : windows_)
+        if (w) w->close();  // deleted on close
+    windows_ = {};
+    hints_.clear();
+    closing_ = false;
+}
+
+}  // namespace kivrel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "agent/TutorialWindows.h"
+
+class QLabel;
+
+namespace kivrel {
+
+/// The tutorial's three windows as Qt widgets, kept above other windows. Each window
+/// made is announced (its X window number) so that the program can name it as the
+/// application "Kivrel" to the window list.
+class QtTutorialWindows : public TutorialWindows {
+public:
+    using WindowCall = std::function<void(std::uint32_t window)>;
+    /// `made` hears of each window made; `bringForward` makes one the active window in
+    /// front (a window manager may refuse a program's own raise while it is not active).
+    explicit QtTutorialWindows(WindowCall made = {}, WindowCall bringForward = {})
+        : made_(std::move(made)), bringForward_(std::move(bringForward)) {}
+    ~QtTutorialWindows() override;
+
+    void open(Actions actions) override;
+    void orderFront() override;
+    void setHintVisible(TutorialHint hint, bool visible) override;
+    void showCompletion(const std::string& title) override;
+    void close() override;
+
+    /// The windows, first to third; empty pointers when closed (for tests).
+    QWidget* window(int index) const { return windows_[static_cast<std::size_t>(index)]; }
+    QLabel* hint(TutorialHint hint) const;
+
+private:
+    QWidget* makeWindow(int index, const QString& title, const QString& text);
+    void orderFrontOnceShown(int attemptsLeft);
+
+    WindowCall made_;
+    WindowCall bringForward_;
+    Actions actions_;
+    std::array<QPointer<QWidget>, 3> windows_;
+    std::map<TutorialHint, QPointer<QLabel>> hints_;
+    bool closing_ = false;
+};
+
+}  // namespace kivrel
