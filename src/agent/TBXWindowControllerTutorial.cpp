@@ -9,17 +9,17 @@ namespace {
 
 // The progress of the tutorial, step by step.
 enum Step : int {
-    kStarted = 0,            // no selection yet
-    kFirstSelection = 1,     // hint 1 shown; expects right or down
-    kFirstDone = 2,          // expects the release
-    kSecondExpected = 3,     // expects the second selection
-    kSecondSelection = 4,    // hint 4 shown; expects up or left
-    kSecondHalfway = 5,      // one up or left done; expects another
-    kSecondDone = 6,         // hint 6 shown; expects the release
-    kThirdExpected = 7,      // expects the third selection
-    kThirdSelection = 8,     // expects under
-    kThirdHalfway = 9,       // one under done, hint 10 shown; expects another
-    kComplete = 10,          // hint 12 shown
+    kStarted = 0,          // no selection yet
+    kFirstSelection = 1,   // hint 1 shown; expects right or down
+    kFirstDone = 2,        // expects the release
+    kSecondExpected = 3,   // expects the second selection
+    kSecondSelection = 4,  // hint 4 shown; expects up or left
+    kSecondHalfway = 5,    // one up or left done; expects another
+    kSecondDone = 6,       // hint 6 shown; expects the release
+    kThirdExpected = 7,    // expects the third selection
+    kThirdSelection = 8,   // expects under
+    kThirdHalfway = 9,     // one under done, hint 10 shown; expects another
+    kComplete = 10,        // hint 12 shown
 };
 
 }  // namespace

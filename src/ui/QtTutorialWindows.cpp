@@ -49,7 +49,8 @@ struct HintText {
 
 // What each hint says, and in which window it shows.
 const HintText kHints[] = {
-    {TutorialHint::Step1, 0, "Keep holding them and press → (or ↓): the outline moves to the next window."},
+    {TutorialHint::Step1, 0,
+     "Keep holding them and press → (or ↓): the outline moves to the next window."},
     {TutorialHint::Step2, 0, "Now let go of Ctrl and Alt: the outlined window comes to the front."},
     {TutorialHint::Step4, 1, "Hold Ctrl+Alt again and press ← (or ↑) twice."},
     {TutorialHint::Step6, 1, "Let go of Ctrl and Alt to bring it forward."},

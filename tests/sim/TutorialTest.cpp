@@ -49,19 +49,23 @@ TEST_F(TutorialTest, TheThreeExercisesWithEveryEarlyReleaseAndWrongKey) {
         {"let go: complete", [&] { releaseModifiers(); }, 10, {Hint::Step1, Hint::Step2, Hint::Step4, Hint::Step6, Hint::Step10, Hint::Step12}, 0},
     };
     // clang-format on
-    const Hint all[] = {Hint::Step1, Hint::Step2, Hint::Step4, Hint::Step6, Hint::Step10, Hint::Step12};
+    const Hint all[] = {Hint::Step1, Hint::Step2,  Hint::Step4,
+                        Hint::Step6, Hint::Step10, Hint::Step12};
     for (const Step& step : steps) {
         step.act();
         EXPECT_EQ(controller().tutorialStep(), step.step) << step.what;
         for (Hint h : all) {
-            const bool expected = std::find(step.shown.begin(), step.shown.end(), h) != step.shown.end();
-            EXPECT_EQ(s.tutorial.hintVisible(h), expected) << step.what << " hint " << static_cast<int>(h);
+            const bool expected =
+                std::find(step.shown.begin(), step.shown.end(), h) != step.shown.end();
+            EXPECT_EQ(s.tutorial.hintVisible(h), expected)
+                << step.what << " hint " << static_cast<int>(h);
         }
         if (controller().currentlyActive() && std::string(step.what) == "left") {
             EXPECT_NE(controller().currentWindowID(), k2) << "left moves";
         }
         if (step.selected != 0) {
-            const std::uint32_t where = controller().currentlyActive() ? controller().currentWindowID() : front();
+            const std::uint32_t where =
+                controller().currentlyActive() ? controller().currentWindowID() : front();
             EXPECT_EQ(where, step.selected) << step.what;
         }
     }
@@ -93,7 +97,8 @@ TEST_F(TutorialTest, OnlyTheTutorialsWindowsTakePartAndASecondStartBeginsAgain) 
     EXPECT_NE(controller().currentWindowID(), 11u);
     EXPECT_TRUE(s.tutorial.hintVisible(Hint::Step2));
     releaseModifiers();
-    SimDistributedNotifications(s.bus, "Kivrel").post({TBXKVRunTutorial, std::string(TBXKVAppID), {}});
+    SimDistributedNotifications(s.bus, "Kivrel")
+        .post({TBXKVRunTutorial, std::string(TBXKVAppID), {}});
     EXPECT_EQ(s.tutorial.opened(), 2);
     EXPECT_EQ(controller().tutorialStep(), 0);
     EXPECT_FALSE(s.tutorial.hintVisible(Hint::Step2));
