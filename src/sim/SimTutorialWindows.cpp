@@ -31,6 +31,24 @@ void SimTutorialWindows::open(Actions actions) {
     desktop_.addWindowInFront(tutorialWindow(kFirst, "Kivrel Tutorial 1", {100, 200, 320, 220}));
     open_ = true;
     ++opened_;
+    if (trace_) trace_->add("tutorial opened");
+}
+
+void SimTutorialWindows::setHintVisible(TutorialHint hint, bool visible) {
+    static const char* const kNames[] = {"1", "2", "4", "6", "10", "12"};
+    const bool was = hints_.count(hint) != 0;
+    if (visible)
+        hints_.insert(hint);
+    else
+        hints_.erase(hint);
+    if (trace_ && was != visible)
+        trace_->add(std::string("tutorial hint ") + kNames[static_cast<int>(hint)] +
+                    (visible ? " shown" : " hidden"));
+}
+
+void SimTutorialWindows::showCompletion(const std::string& title) {
+    completionTitle_ = title;
+    if (trace_) trace_->add("tutorial complete \"" + title + "\"");
 }
 
 void SimTutorialWindows::orderFront() {
@@ -42,6 +60,7 @@ void SimTutorialWindows::close() {
     if (!open_) return;
     for (std::uint32_t w : {kFirst, kSecond, kThird}) desktop_.closeWindow(w);
     open_ = false;
+    if (trace_) trace_->add("tutorial closed");
 }
 
 void SimTutorialWindows::clickClose() {

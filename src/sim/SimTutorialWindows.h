@@ -4,6 +4,7 @@
 
 #include "agent/TutorialWindows.h"
 #include "sim/SimDesktop.h"
+#include "sim/SimTrace.h"
 
 namespace kivrel {
 
@@ -16,16 +17,12 @@ public:
     static constexpr std::uint32_t kFirst = 901, kSecond = 902, kThird = 903;
 
     explicit SimTutorialWindows(SimDesktop& desktop) : desktop_(desktop) {}
+    void setTrace(SimTrace* trace) { trace_ = trace; }
 
     void open(Actions actions) override;
     void orderFront() override;
-    void setHintVisible(TutorialHint hint, bool visible) override {
-        if (visible)
-            hints_.insert(hint);
-        else
-            hints_.erase(hint);
-    }
-    void showCompletion(const std::string& title) override { completionTitle_ = title; }
+    void setHintVisible(TutorialHint hint, bool visible) override;
+    void showCompletion(const std::string& title) override;
     void close() override;
 
     bool isOpen() const { return open_; }
@@ -42,6 +39,7 @@ private:
     std::set<TutorialHint> hints_;
     std::string completionTitle_;
     bool open_ = false;
+    SimTrace* trace_ = nullptr;
     int opened_ = 0;
 };
 

@@ -14,6 +14,7 @@ SimulatedSession::SimulatedSession() {
     keyboard.setServiced([this] { return !runLoop.inModalMode(); });
     loginItems.setTrace(&trace);
     savePanels.setTrace(&trace);
+    tutorial.setTrace(&trace);
     application.setTrace(&trace);
     updater.setTrace(&trace);
     // The application ends after the event that asked for it, as a real one does.

@@ -53,6 +53,36 @@ TEST(ScenarioRunner, SettingsAlertsAndNotificationsAppearInTheTrace) {
         EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
 }
 
+TEST(ScenarioRunner, TheTutorialAndTheCaptureRunFromAScenario) {
+    const std::string scenario = R"({
+      "windows": [{"number": 1, "pid": 7, "owner": "Mail", "title": "Inbox", "bounds": [10, 10, 400, 300]}],
+      "settings": {"Debug": true},
+      "savePanelAnswers": [{"cancel": true, "directory": "/tmp"}, {"path": "/tmp/windows.txt"}],
+      "timeline": [
+        {"post": "Kivrel Should Run Tutorial"},
+        {"modifiers": ["ctrl", "alt"]},
+        {"key": "right"},
+        {"modifiers": []},
+        {"closeTutorial": true},
+        {"modifiers": ["ctrl", "alt"]},
+        {"key": "s"}
+      ]
+    })";
+    std::ostringstream out, err;
+    ScenarioRunner runner(out, err);
+    ASSERT_TRUE(runner.runScenario(scenario)) << err.str();
+    const std::string trace = out.str();
+    for (const char* expected :
+         {"tutorial opened", "tutorial hint 1 shown", "tutorial hint 2 shown",
+          "front: window 902 \"Kivrel Tutorial 2\" (Kivrel)", "tutorial closed",
+          "save panel \"Save Kivrel Debugging Screenshot\" answered cancel",
+          "save panel \"Save Kivrel Debugging Window Information\" answered /tmp/windows.txt",
+          "front: window 1 \"Inbox\" (Mail)"})
+        EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
+    EXPECT_FALSE(runner.runScenario(R"({"windows": [], "timeline": [{"closeTutorial": true}]})"));
+    EXPECT_FALSE(runner.runScenario(R"({"windows": [], "savePanelAnswers": [{"path": 3}]})"));
+}
+
 TEST(ScenarioRunner, DeeplyNestedDocumentsAreRefused) {
     std::string deep = R"({"windows": [], "timeline": [)";
     for (int i = 0; i < 5000; ++i) deep += "[";

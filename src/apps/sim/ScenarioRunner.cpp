@@ -143,6 +143,21 @@ Status setUpApplications(const Json& doc, SimulatedSession& s) {
             s.alerts.answerNext({a["button"].get<int>(), a.value("suppress", false)});
         }
     }
+    if (auto answers = doc.find("savePanelAnswers"); answers != doc.end()) {
+        if (!answers->is_array()) return fail("savePanelAnswers", "expected an array");
+        for (const Json& a : *answers) {
+            const bool cancel = a.is_object() && a.value("cancel", false) == true;
+            const bool path = a.is_object() && a.contains("path") && a["path"].is_string();
+            if (!(cancel || path) || (a.contains("directory") && !a["directory"].is_string()))
+                return fail("savePanelAnswers",
+                            "expected objects with a \"path\" or \"cancel\": true, and "
+                            "maybe a \"directory\"");
+            SavePanelResponse r;
+            if (path) r.path = a["path"].get<std::string>();
+            r.directory = a.value("directory", std::string("/home/user"));
+            s.savePanels.answerNext(r);
+        }
+    }
     return Status::success();
 }
 
@@ -206,6 +221,9 @@ Status runEvent(const Json& e, const std::string& where, SimulatedSession& s) {
             object = e["object"].get<std::string>();
         SimDistributedNotifications(s.bus, "Kivrel")
             .post({e["post"].get<std::string>(), object, {}});
+    } else if (e.contains("closeTutorial")) {
+        if (!s.tutorial.isOpen()) return fail(where, "the tutorial is not open");
+        s.tutorial.clickClose();
     } else {
         return fail(where, "unknown event " + e.dump());
     }
@@ -238,7 +256,8 @@ Status ScenarioRunner::runChecked(const std::string& text) {
     SimulatedSession s;
     // The desktop part is a desktop file as kivrel-navigate reads it.
     Json desktop = doc;
-    for (const char* key : {"timeline", "applications", "active", "accessibility", "alertAnswers"})
+    for (const char* key : {"timeline", "applications", "active", "accessibility", "alertAnswers",
+                            "savePanelAnswers"})
         desktop.erase(key);
     if (Status loaded = DesktopDocument::load(desktop, s.desktop, s.preferences); !loaded)
         return loaded;
