@@ -7,6 +7,7 @@
 
 #include "base/Constants.h"
 #include "base/PathNames.h"
+#include "base/ValueConversions.h"
 
 namespace kivrel {
 
@@ -102,16 +103,12 @@ TBXURLHandler::TBXURLHandler(const Services& services, AlertFunction alert, Loca
     : services_(services), alert_(std::move(alert)), localize_(std::move(localize)) {
     const std::string agent = services_.bundles.mainBundlePath();
     const Value::Dictionary info = services_.bundles.infoDictionary(agent);
-    auto text = [&](const char* key) {
-        auto it = info.find(key);
-        const std::string* s = it == info.end() ? nullptr : it->second.asString();
-        return s ? *s : std::string();
-    };
-    scheme_ = text("CFBundleDisplayName");
+    scheme_ = ValueConversions::stringFor(info, "CFBundleDisplayName");
     std::transform(scheme_.begin(), scheme_.end(), scheme_.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!scheme_.empty())
-        services_.urlEvents.setDefaultHandlerForURLScheme(scheme_, text("CFBundleIdentifier"));
+        services_.urlEvents.setDefaultHandlerForURLScheme(
+            scheme_, ValueConversions::stringFor(info, "CFBundleIdentifier"));
     services_.urlEvents.setHandler([this](const std::string& url) { getUrl(url); });
     pathToPrefPane_ = PathNames::removeLastComponents(agent, 3);
 }
@@ -137,9 +134,7 @@ void TBXURLHandler::debugLog(const std::string& line) {
 }
 
 std::string TBXURLHandler::localized(const std::string& text) const {
-    if (!localize_) return text;
-    std::string translated = localize_(text);
-    return translated.empty() ? text : translated;
+    return localizedText(localize_, text);
 }
 
 std::string TBXURLHandler::standardizedPath(const std::string& url) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Localizer.h"
 #include "platform/Bundles.h"
 #include "platform/DistributedNotifications.h"
 #include "platform/Preferences.h"
@@ -24,7 +25,6 @@ public:
     /// Shows a modal alert with one button; answers the button pressed.
     using AlertFunction = std::function<int(
         const std::string& message, const std::string& information, const std::string& button)>;
-    using Localizer = std::function<std::string(const std::string&)>;
 
     struct Services {
         Preferences& preferences;

@@ -106,9 +106,7 @@ void TBXWindowController::debugLog(const std::string& line) {
 }
 
 std::string TBXWindowController::localized(const std::string& text) const {
-    if (!localize_) return text;
-    std::string translated = localize_(text);
-    return translated.empty() ? text : translated;
+    return localizedText(localize_, text);
 }
 
 void TBXWindowController::updatePreferences() {

@@ -16,6 +16,7 @@
 #include "agent/overlay/TBXOverlayView.h"
 #include "agent/overlay/TBXTransparentWindow.h"
 #include "agent/overlay/ViewAnimation.h"
+#include "base/Localizer.h"
 #include "base/NotificationCenter.h"
 #include "base/VirtualKeyCode.h"
 #include "model/SelectionMoves.h"
@@ -34,9 +35,6 @@ namespace kivrel {
 ///       +--no windows, overview--> Waiting (retries every 0.1 s while they are held)
 class TBXWindowController {
 public:
-    /// Translates a user-visible text through the pane's strings; identity by default.
-    using Localizer = std::function<std::string(const std::string&)>;
-
     /// The windows on screen, below none in particular, without the desktop's own.
     static constexpr std::uint32_t kWindowListOptions = window_list_option::kOnScreenOnly |
                                                         window_list_option::kOnScreenBelowWindow |
@@ -106,6 +104,10 @@ public:
                                  const std::optional<std::string>& helpAnchor,
                                  const std::optional<std::string>& buttonText,
                                  const std::optional<std::string>& alternateText = std::nullopt);
+    /// The alert with one or two buttons (an empty `alternate` is none), no suppression
+    /// and no help: what the agent's other parts show.
+    int displayAlert(const std::string& message, const std::string& information,
+                     const std::string& button, const std::string& alternate);
     void launchPrefs();
     /// Opens a web page in the browser when it answers, else says it is unavailable.
     void launchURL(const std::string& url);
@@ -145,6 +147,7 @@ public:
     /// The address of a help anchor in the help book the pane bundle carries.
     std::string helpURLForAnchor(const std::string& anchor) const;
 
+    /// Translates the texts it shows (through the pane's catalogues); English by default.
     void setLocalizer(Localizer localize) { localize_ = std::move(localize); }
     /// Starts the guide to switching on accessibility access.
     void setAccessibilityGuide(std::function<void()> guide) {

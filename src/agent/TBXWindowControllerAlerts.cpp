@@ -5,6 +5,7 @@
 #include "agent/TBXWindowController.h"
 #include "base/Constants.h"
 #include "base/PathNames.h"
+#include "base/ValueConversions.h"
 
 namespace kivrel {
 
@@ -51,11 +52,17 @@ int TBXWindowController::displayAlertwitheMessage(const std::string& message,
     return response.result;
 }
 
+int TBXWindowController::displayAlert(const std::string& message, const std::string& information,
+                                      const std::string& button, const std::string& alternate) {
+    return displayAlertwitheMessage(
+        message, information, std::nullopt, std::nullopt, button,
+        alternate.empty() ? std::nullopt : std::optional<std::string>(alternate));
+}
+
 std::string TBXWindowController::helpURLForAnchor(const std::string& anchor) const {
     // The help book's pages in the pane bundle's resources, opened at the anchor.
-    std::string book = "Kivrel Help";
-    auto name = infoDictionary_.find("CFBundleHelpBookName");
-    if (name != infoDictionary_.end() && name->second.asString()) book = *name->second.asString();
+    std::string book = ValueConversions::stringFor(infoDictionary_, "CFBundleHelpBookName");
+    if (book.empty()) book = "Kivrel Help";
     std::string path = pathToPrefPane_ + "/Contents/Resources/" + book + "/index.html";
     std::string url = "file://";
     for (char c : path) {
@@ -91,10 +98,7 @@ void TBXWindowController::launchURL(const std::string& url) {
 
 void TBXWindowController::feedback() {
     webPageOpened_ = true;
-    std::string page;
-    if (auto it = infoDictionary_.find("TBXFeedbackPage"); it != infoDictionary_.end())
-        if (const std::string* s = it->second.asString()) page = *s;
-    launchURL(page);
+    launchURL(ValueConversions::stringFor(infoDictionary_, "TBXFeedbackPage"));
 }
 
 void TBXWindowController::displayHelp() {

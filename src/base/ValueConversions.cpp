@@ -26,4 +26,10 @@ float ValueConversions::floatValue(const Value& value) {
     return 0;
 }
 
+std::string ValueConversions::stringFor(const Value::Dictionary& values, const std::string& key) {
+    auto it = values.find(key);
+    const std::string* s = it == values.end() ? nullptr : it->second.asString();
+    return s ? *s : std::string();
+}
+
 }  // namespace kivrel

@@ -14,6 +14,8 @@ public:
     static bool boolValue(const Value& value);
     /// Numbers as they are; strings by their leading decimal number; others 0.
     static float floatValue(const Value& value);
+    /// The string stored under the key; empty when the key is absent or not a string.
+    static std::string stringFor(const Value::Dictionary& values, const std::string& key);
 };
 
 }  // namespace kivrel

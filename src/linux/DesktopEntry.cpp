@@ -1,7 +1,5 @@
 #include "linux/DesktopEntry.h"
 
-#include "linux/LocalFiles.h"
-
 namespace kivrel {
 
 std::string DesktopEntry::quoteExecArgument(const std::string& argument) {
@@ -36,10 +34,6 @@ std::string DesktopEntry::escapeValue(const std::string& value) {
         }
     }
     return out;
-}
-
-bool DesktopEntry::writeAtomically(const std::string& path, const std::string& contents) {
-    return LocalFiles::write(path, contents.data(), contents.size());
 }
 
 }  // namespace kivrel

@@ -11,8 +11,6 @@ struct DesktopEntry {
     static std::string quoteExecArgument(const std::string& argument);
     /// A value escaped for a string key (backslash, newline, tab, carriage return).
     static std::string escapeValue(const std::string& value);
-    /// Writes the file whole or not at all (a temporary file renamed over it).
-    static bool writeAtomically(const std::string& path, const std::string& contents);
 };
 
 }  // namespace kivrel

@@ -8,6 +8,7 @@
 
 #include "base/PathNames.h"
 #include "linux/DesktopEntry.h"
+#include "linux/LocalFiles.h"
 #include "linux/UserFolders.h"
 
 namespace kivrel {
@@ -73,7 +74,7 @@ bool XdgAutostart::insertLast(const std::string& path) {
         "\n"
         "X-GNOME-Autostart-enabled=true\n"
         "NoDisplay=true\n";
-    return DesktopEntry::writeAtomically(folder_ + "/" + name + kExtension, entry);
+    return LocalFiles::write(folder_ + "/" + name + kExtension, entry);
 }
 
 bool XdgAutostart::remove(const LoginItem& item) {

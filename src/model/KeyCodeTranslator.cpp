@@ -46,12 +46,7 @@ std::string KeyCodeTranslator::stringForKeyCode(std::uint16_t keyCode,
     for (const SpecialKey& row : kSpecialKeys) {
         if (row.character != *c) continue;
         if (row.glyph) return utf8(row.glyph);
-        std::string name(row.name);
-        if (localize_) {
-            std::string translated = localize_(name);
-            if (!translated.empty()) return translated;
-        }
-        return name;
+        return localizedText(localize_, std::string(row.name));
     }
     return upperCaseText(*c);
 }

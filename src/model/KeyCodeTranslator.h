@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Localizer.h"
 #include "platform/KeyboardLayout.h"
 
 namespace kivrel {
@@ -17,7 +18,6 @@ class KeyCodeTranslator {
 public:
     /// Looks a name up in the running program's translations; an empty answer means
     /// there is none, and the English name is used.
-    using Localizer = std::function<std::string(const std::string&)>;
 
     struct SpecialKey {
         char16_t character;

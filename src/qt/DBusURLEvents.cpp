@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "linux/DesktopEntry.h"
+#include "linux/LocalFiles.h"
 #include "linux/UserFolders.h"
 
 namespace kivrel {
@@ -74,7 +75,7 @@ bool DBusURLEvents::setDefaultHandlerForURLScheme(const std::string& scheme,
         ";\n"
         "NoDisplay=true\n";
     if (!UserFolders::makeFolders(applications) ||
-        !DesktopEntry::writeAtomically(applications + "/" + entryName, entry))
+        !LocalFiles::write(applications + "/" + entryName, entry))
         return false;
     const std::string config = UserFolders::configHome();
     const std::string listPath = config + "/mimeapps.list";
@@ -86,7 +87,7 @@ bool DBusURLEvents::setDefaultHandlerForURLScheme(const std::string& scheme,
     }
     const std::string updated = withDefault(list, "x-scheme-handler/" + scheme, entryName);
     if (updated == list) return true;
-    return UserFolders::makeFolders(config) && DesktopEntry::writeAtomically(listPath, updated);
+    return UserFolders::makeFolders(config) && LocalFiles::write(listPath, updated);
 }
 
 void DBusURLEvents::OpenURL(const QString& url) {

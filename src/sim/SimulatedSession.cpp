@@ -51,9 +51,7 @@ void SimulatedSession::launchApplication() {
     running_ = true;
     auto alert = [this](const std::string& message, const std::string& information,
                         const std::string& button, const std::string& alternate) {
-        return controller->displayAlertwitheMessage(
-            message, information, std::nullopt, std::nullopt, button,
-            alternate.empty() ? std::nullopt : std::optional<std::string>(alternate));
+        return controller->displayAlert(message, information, button, alternate);
     };
     crashReportOffer =
         std::make_unique<CrashReportOffer>(crashReports, preferences, workspace, alert);

@@ -29,8 +29,9 @@ std::int32_t clientPid(xcb_connection_t* c, xcb_res_query_client_ids_cookie_t co
     if (!reply) return 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem;
          xcb_res_client_id_value_next(&it)) {
-        if (it.data->spec.mask != XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID || it.data->length < 4)
-            continue;
+        // Which kind of identifier this entry is, and how many bytes it holds.
+        const auto& [kind, length] = *it.data;
+        if (kind.mask != XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID || length < 4) continue;
         return static_cast<std::int32_t>(*xcb_res_client_id_value_value(it.data));
     }
     return 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "apps/sim/ScenarioRunner.h"
@@ -14,6 +15,16 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+/// Runs the scenario and expects each of the lines somewhere in its trace.
+void expectTraceHas(const std::string& scenario, std::initializer_list<const char*> lines) {
+    std::ostringstream out, err;
+    ScenarioRunner runner(out, err);
+    ASSERT_TRUE(runner.runScenario(scenario)) << err.str();
+    const std::string trace = out.str();
+    for (const char* expected : lines)
+        EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
 }
 
 TEST(ScenarioRunner, ReproducesTheRecordedTrace) {
@@ -39,18 +50,13 @@ TEST(ScenarioRunner, SettingsAlertsAndNotificationsAppearInTheTrace) {
         {"advance": 9300}
       ]
     })";
-    std::ostringstream out, err;
-    ScenarioRunner runner(out, err);
-    ASSERT_TRUE(runner.runScenario(scenario)) << err.str();
-    const std::string trace = out.str();
-    for (const char* expected :
-         {"overlay (10, 590, 400, 300) level 4, no panel", "selection 1 \"Inbox\"", "beep",
-          "front: window 1 \"Inbox\" (Mail)", "overlay hidden",
-          "notification \"Kivrel Preferences Changed\" from Kivrel",
-          "alert \"Kivrel to Mission Control.\" answered 1001",
-          "open /home/user/.local/share/kivrel/PreferencePanes/Kivrel.prefPane",
-          "end: windows front to back 1; active application Mail"})
-        EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
+    expectTraceHas(
+        scenario, {"overlay (10, 590, 400, 300) level 4, no panel", "selection 1 \"Inbox\"", "beep",
+                   "front: window 1 \"Inbox\" (Mail)", "overlay hidden",
+                   "notification \"Kivrel Preferences Changed\" from Kivrel",
+                   "alert \"Kivrel to Mission Control.\" answered 1001",
+                   "open /home/user/.local/share/kivrel/PreferencePanes/Kivrel.prefPane",
+                   "end: windows front to back 1; active application Mail"});
 }
 
 TEST(ScenarioRunner, TheTutorialAndTheCaptureRunFromAScenario) {
@@ -68,17 +74,15 @@ TEST(ScenarioRunner, TheTutorialAndTheCaptureRunFromAScenario) {
         {"key": "s"}
       ]
     })";
+    expectTraceHas(
+        scenario,
+        {"tutorial opened", "tutorial hint 1 shown", "tutorial hint 2 shown",
+         "front: window 902 \"Kivrel Tutorial 2\" (Kivrel)", "tutorial closed",
+         "save panel \"Save Kivrel Debugging Screenshot\" answered cancel",
+         "save panel \"Save Kivrel Debugging Window Information\" answered /tmp/windows.txt",
+         "front: window 1 \"Inbox\" (Mail)"});
     std::ostringstream out, err;
     ScenarioRunner runner(out, err);
-    ASSERT_TRUE(runner.runScenario(scenario)) << err.str();
-    const std::string trace = out.str();
-    for (const char* expected :
-         {"tutorial opened", "tutorial hint 1 shown", "tutorial hint 2 shown",
-          "front: window 902 \"Kivrel Tutorial 2\" (Kivrel)", "tutorial closed",
-          "save panel \"Save Kivrel Debugging Screenshot\" answered cancel",
-          "save panel \"Save Kivrel Debugging Window Information\" answered /tmp/windows.txt",
-          "front: window 1 \"Inbox\" (Mail)"})
-        EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
     EXPECT_FALSE(runner.runScenario(R"({"windows": [], "timeline": [{"closeTutorial": true}]})"));
     EXPECT_FALSE(runner.runScenario(R"({"windows": [], "savePanelAnswers": [{"path": 3}]})"));
 }

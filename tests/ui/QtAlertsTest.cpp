@@ -39,10 +39,3 @@ TEST(QtAlerts, TheHelpButtonLeavesTheAlertUp) {
 
 }  // namespace
 }  // namespace kivrel
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

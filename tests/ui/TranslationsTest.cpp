@@ -1,7 +1,6 @@
 // The texts' catalogues in the pane bundle, found by language.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <filesystem>
 
 #include "qt/PaneTranslations.h"
@@ -48,9 +47,3 @@ TEST_F(TranslationsTest, TheUsersLanguageFindsItsCatalogueAndEnglishIsTheFallbac
 
 }  // namespace
 }  // namespace kivrel
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,6 @@
 // The agent registered as the desktop's handler of kivrel: addresses.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,11 +55,3 @@ TEST(URLScheme, TheDefaultHandlerIsSetWithoutLosingTheUsersOtherChoices) {
 
 }  // namespace
 }  // namespace kivrel
-
-int main(int argc, char** argv) {
-    // No bus for this test, and none started for it.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kivrel-test-bus", 1);
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,6 @@
 // The web probe and the update checker against a small HTTP server of the test's own.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -196,9 +195,3 @@ TEST(FeedUpdateChecker, ReadsOnlyWellFormedFeeds) {
 
 }  // namespace
 }  // namespace kivrel
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -21,6 +21,7 @@
 #include "base/Constants.h"
 #include "base/NotificationCenter.h"
 #include "base/PathNames.h"
+#include "base/ValueConversions.h"
 #include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
 #include "linux/LinuxBundles.h"
@@ -271,9 +272,7 @@ void AgentProcess::startApplication() {
     TBXWindowController& controller = *p.controller;
     auto alert = [&controller](const std::string& message, const std::string& information,
                                const std::string& button, const std::string& alternate) {
-        return controller.displayAlertwitheMessage(
-            message, information, std::nullopt, std::nullopt, button,
-            alternate.empty() ? std::nullopt : std::optional<std::string>(alternate));
+        return controller.displayAlert(message, information, button, alternate);
     };
     const std::string pane = PathNames::removeLastComponents(p.bundles->mainBundlePath(), 3);
     p.translations = std::make_unique<PaneTranslations>(pane);
@@ -282,11 +281,7 @@ void AgentProcess::startApplication() {
     };
     controller.setLocalizer(localize);
     const Value::Dictionary paneInfo = p.bundles->infoDictionary(pane);
-    auto text = [&](const char* key) {
-        auto it = paneInfo.find(key);
-        const std::string* s = it == paneInfo.end() ? nullptr : it->second.asString();
-        return s ? *s : std::string();
-    };
+    auto text = [&](const char* key) { return ValueConversions::stringFor(paneInfo, key); };
     p.updater = std::make_unique<FeedUpdateChecker>(
         text(FeedUpdateChecker::kFeedKey), intValueOfString(text("CFBundleVersion")), alert,
         [this](const std::string& page) { parts_->desktop->openURL(page); });
