@@ -1,5 +1,6 @@
 #include "agent/KivrelDelegate.h"
 
+#include "agent/TutorialRequest.h"
 #include "base/Constants.h"
 #include "base/PathNames.h"
 #include "model/CommandTable.h"
@@ -80,15 +81,9 @@ void KivrelDelegate::setUpUpdateChecker() {
 }
 
 void KivrelDelegate::applicationDidFinishLaunching() {
-    Preferences& prefs = services_.preferences;
     if (services_.accessibility.isEnabled()) {
-        prefs.synchronize(TBXKVAppID);
-        if (!prefs.copyValue(TBXTutorialDone, TBXKVAppID)) {
-            prefs.setValue(TBXFirstLaunch, Value::date(services_.application.currentDate()),
-                           TBXKVAppID);
-            prefs.synchronize(TBXKVAppID);
-            services_.distributed.post({TBXKVRunTutorial, std::nullopt, {}});
-        }
+        TutorialRequest::postIfNeverClosed(services_.preferences, services_.distributed,
+                                           services_.application.currentDate());
     } else if (hooks_.enableAccessibilityGuide) {
         hooks_.enableAccessibilityGuide();
     }

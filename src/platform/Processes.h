@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/PlatformImage.h"
 
@@ -27,6 +29,15 @@ public:
     virtual void activateAgent() = 0;
     /// Hides the agent's own windows.
     virtual void hideAgent() = 0;
+
+    /// The bundle identifier of the active application; nothing when no application is
+    /// active or it has none.
+    virtual std::optional<std::string> frontmostBundleIdentifier() = 0;
+    /// The first running process whose application has that bundle identifier.
+    virtual std::optional<std::int32_t> processWithBundleIdentifier(
+        const std::string& bundleIdentifier) = 0;
+    /// Ends the process (asks it to terminate); false when it cannot be signalled.
+    virtual bool killProcess(std::int32_t pid) = 0;
 };
 
 }  // namespace kivrel

@@ -22,6 +22,7 @@ Value::Dictionary SimBundles::infoDictionary(const std::string& bundlePath) {
     Value::Dictionary info{{"CFBundleVersion", Value::string("1")},
                            {"CFBundleIdentifier", Value::string("org.kivrel.KivrelAgent")},
                            {"CFBundleDisplayName", Value::string("Kivrel")},
+                           {"CFBundleExecutable", Value::string("KivrelAgent")},
                            {"CFBundleHelpBookName", Value::string("Kivrel Help")},
                            {"TBXFeedbackPage", Value::string("http://localhost/kivrel/feedback")}};
     if (auto it = changed_.find(bundlePath); it != changed_.end())

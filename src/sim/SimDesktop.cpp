@@ -68,6 +68,13 @@ bool SimDesktop::closeWindow(std::uint32_t number) {
     return true;
 }
 
+bool SimDesktop::setWindowTitle(std::uint32_t number, const std::string& title) {
+    auto it = find(number);
+    if (it == windows_.end()) return false;
+    it->info.title = title;
+    return true;
+}
+
 std::uint32_t SimDesktop::frontWindow() const {
     for (const Window& w : windows_)
         if (w.info.onScreen && !w.desktopElement) return w.info.number;

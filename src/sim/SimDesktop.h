@@ -26,6 +26,8 @@ public:
     struct Application {
         std::int32_t pid = 0;
         std::string name;
+        /// The identifier of its bundle; empty for none.
+        std::string bundleIdentifier;
         bool running = true;
         /// The application's file has an icon (else the generic one is used).
         bool hasIcon = true;
@@ -61,6 +63,7 @@ public:
     bool moveWindow(std::uint32_t number, const Rect& bounds);
     bool bringToFront(std::uint32_t number);
     bool closeWindow(std::uint32_t number);
+    bool setWindowTitle(std::uint32_t number, const std::string& title);
     void setWindowListAvailable(bool available) { listAvailable_ = available; }
     const std::vector<Window>& windows() const { return windows_; }
     const Window* window(std::uint32_t number) const;
@@ -72,6 +75,8 @@ public:
     // Applications.
     Application& addApplication(std::int32_t pid, const std::string& name);
     Application* application(std::int32_t pid);
+    /// Every application that ever ran, by process number.
+    const std::map<std::int32_t, Application>& applications() const { return applications_; }
     std::int32_t activeApplication() const { return activePid_; }
     void setActiveApplication(std::int32_t pid) { activePid_ = pid; }
     /// The application's windows, front to back.

@@ -3,10 +3,26 @@
 namespace kivrel {
 
 bool SimWorkspace::openFile(const std::string& path) {
+    if (refused_.count(path)) {
+        if (trace_) trace_->add("cannot open " + path);
+        return false;
+    }
     opened_.push_back(path);
     if (trace_) trace_->add("open " + path);
     if (onOpenFile_) onOpenFile_(path);
+    const std::string pane = ".prefPane";
+    const bool isPane = path.size() >= pane.size() &&
+                        path.compare(path.size() - pane.size(), pane.size(), pane) == 0;
+    if (isPane && paneHost_) return paneHost_(path);
     return true;
+}
+
+bool SimWorkspace::isApplicationRunning(const std::string& bundleIdentifier) {
+    if (running_.count(bundleIdentifier)) return true;
+    if (!desktop_) return false;
+    for (const auto& [pid, app] : desktop_->applications())
+        if (app.running && app.bundleIdentifier == bundleIdentifier) return true;
+    return false;
 }
 
 bool SimWorkspace::openURL(const std::string& url) {

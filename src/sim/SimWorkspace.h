@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Workspace.h"
+#include "sim/SimDesktop.h"
 #include "sim/SimTrace.h"
 
 namespace kivrel {
@@ -13,6 +14,11 @@ namespace kivrel {
 /// Remembers what was opened; a test may act on an opening (start the pane, say).
 class SimWorkspace : public Workspace {
 public:
+    /// What opens pane bundles (the settings host); false when it cannot.
+    using PaneHost = std::function<bool(const std::string& path)>;
+    /// `desktop` also answers which applications run, by their bundle identifiers.
+    explicit SimWorkspace(const SimDesktop* desktop = nullptr) : desktop_(desktop) {}
+
     void setTrace(SimTrace* trace) { trace_ = trace; }
     void setOnOpenFile(std::function<void(const std::string&)> handler) {
         onOpenFile_ = std::move(handler);
@@ -20,10 +26,11 @@ public:
 
     bool openFile(const std::string& path) override;
     bool openURL(const std::string& url) override;
-    bool isApplicationRunning(const std::string& bundleIdentifier) override {
-        return running_.count(bundleIdentifier) != 0;
-    }
+    bool isApplicationRunning(const std::string& bundleIdentifier) override;
     const std::vector<std::string>& opened() const { return opened_; }
+    void setPaneHost(PaneHost host) { paneHost_ = std::move(host); }
+    /// Opening that file fails from now on.
+    void refuseToOpen(const std::string& path) { refused_.insert(path); }
     void setApplicationRunning(const std::string& bundleIdentifier, bool running) {
         if (running)
             running_.insert(bundleIdentifier);
@@ -34,6 +41,9 @@ public:
 private:
     std::vector<std::string> opened_;
     std::set<std::string> running_;
+    std::set<std::string> refused_;
+    const SimDesktop* desktop_ = nullptr;
+    PaneHost paneHost_;
     std::function<void(const std::string&)> onOpenFile_;
     SimTrace* trace_ = nullptr;
 };

@@ -17,6 +17,12 @@ SimulatedSession::SimulatedSession() {
     tutorial.setTrace(&trace);
     application.setTrace(&trace);
     updater.setTrace(&trace);
+    highlight.setTrace(&trace);
+    processes.setTrace(&trace);
+    workspace.setPaneHost([this](const std::string& path) {
+        systemPreferences.openPane(path);
+        return true;
+    });
     // The application ends after the event that asked for it, as a real one does.
     application.setOnTerminate(
         [this] { runLoop.performAfterDelay(this, "terminate", 0, [this] { endAgent(); }); });
@@ -25,6 +31,7 @@ SimulatedSession::SimulatedSession() {
 SimulatedSession::~SimulatedSession() {
     runLoop.cancelPreviousPerformRequests(this, "terminate");
     urlHandler.reset();
+    accessGuide.reset();
     delegate.reset();
     controller.reset();
     keyHandler.reset();
@@ -44,6 +51,21 @@ void SimulatedSession::startAgent() {
     keyHandler = std::make_unique<TBXKeyHandler>(keyboard, runLoop, center);
     controller = std::make_unique<TBXWindowController>(s, *windows, *keyHandler, center);
     controller->awakeFromNib();
+    makeAccessGuide();
+    controller->setAccessibilityGuide([this] { accessGuide->enableAPI(); });
+}
+
+void SimulatedSession::makeAccessGuide() {
+    TBXAXAPIEnabler::Services g{accessibility, processes,   workspace, bundles,
+                                preferences,   distributed, desktop,   desktop,
+                                runLoop,       application, files,     log};
+    accessGuide = std::make_unique<TBXAXAPIEnabler>(
+        g, highlight,
+        [this](const std::string& message, const std::string& information,
+               const std::string& button, const std::string& alternate) {
+            return controller->displayAlert(message, information, button, alternate);
+        },
+        Localizer{}, kSystemPane);
 }
 
 void SimulatedSession::launchApplication() {
@@ -58,6 +80,7 @@ void SimulatedSession::launchApplication() {
     DelegateServices d{preferences, distributed, bundles,       loginItems,
                        application, updater,     accessibility, log};
     KivrelDelegate::Hooks hooks;
+    hooks.enableAccessibilityGuide = [this] { accessGuide->enableAPI(); };
     hooks.checkForCrashReports = [this] { crashReportOffer->check(); };
     hooks.createURLHandler = [this, alert] {
         TBXURLHandler::Services u{preferences, distributed, workspace, processes,

@@ -6,6 +6,7 @@
 #include "agent/AgentServices.h"
 #include "agent/CrashReportOffer.h"
 #include "agent/KivrelDelegate.h"
+#include "agent/TBXAXAPIEnabler.h"
 #include "agent/TBXKeyHandler.h"
 #include "agent/TBXURLHandler.h"
 #include "agent/TBXWindowController.h"
@@ -21,6 +22,7 @@
 #include "sim/SimDesktop.h"
 #include "sim/SimDistributedNotifications.h"
 #include "sim/SimFiles.h"
+#include "sim/SimHighlightWindow.h"
 #include "sim/SimKeyboard.h"
 #include "sim/SimLoginItems.h"
 #include "sim/SimNotificationBus.h"
@@ -30,6 +32,7 @@
 #include "sim/SimSavePanels.h"
 #include "sim/SimSound.h"
 #include "sim/SimSystemLog.h"
+#include "sim/SimSystemPreferences.h"
 #include "sim/SimTextMeasurer.h"
 #include "sim/SimTrace.h"
 #include "sim/SimTutorialWindows.h"
@@ -48,6 +51,9 @@ namespace kivrel {
 /// would and read what happened from the desktop and the trace.
 class SimulatedSession {
 public:
+    /// Where a system-wide installation would put the pane (nothing there by default).
+    static constexpr char kSystemPane[] = "/usr/share/kivrel/PreferencePanes/Kivrel.prefPane";
+
     SimulatedSession();
     ~SimulatedSession();
 
@@ -92,7 +98,9 @@ public:
     SimAlerts alerts;
     SimNotificationBus bus;
     SimDistributedNotifications distributed{bus, "KivrelAgent"};
-    SimWorkspace workspace;
+    SimWorkspace workspace{&desktop};
+    SimSystemPreferences systemPreferences{desktop};
+    SimHighlightWindow highlight;
     SimBundles bundles;
     SimSystemLog log;
     SimTextMeasurer text;
@@ -116,8 +124,11 @@ public:
     std::unique_ptr<KivrelDelegate> delegate;
     std::unique_ptr<TBXURLHandler> urlHandler;
     std::unique_ptr<CrashReportOffer> crashReportOffer;
+    /// The guide to switching on access, made with the agent.
+    std::unique_ptr<TBXAXAPIEnabler> accessGuide;
 
 private:
+    void makeAccessGuide();
     void noteSelection();
     std::uint32_t lastSelection_ = 0;
     bool lastActive_ = false;

@@ -165,6 +165,7 @@ void QtTutorialWindows::showCompletion(const std::string& title) {
     done->setWordWrap(true);
     layout->addWidget(done);
     auto* hide = new QCheckBox("Hide the panel with the window's name", first);
+    hide->setObjectName("hideHUD");
     QObject::connect(hide, &QCheckBox::toggled, first, [this](bool on) {
         if (actions_.hideHUD) actions_.hideHUD(on);
     });
@@ -172,6 +173,8 @@ void QtTutorialWindows::showCompletion(const std::string& title) {
     auto* buttons = new QHBoxLayout;
     auto* feedback = new QPushButton("Send Feedback…", first);
     auto* prefs = new QPushButton("Kivrel Preferences…", first);
+    feedback->setObjectName("feedback");
+    prefs->setObjectName("launchPrefs");
     QObject::connect(feedback, &QPushButton::clicked, first, [this] {
         if (actions_.feedback) actions_.feedback();
     });

@@ -8,6 +8,7 @@
 
 #include "linux/ArgbImage.h"
 #include "linux/NamedIcon.h"
+#include "linux/ProcessBundles.h"
 
 namespace kivrel {
 
@@ -59,6 +60,28 @@ bool X11Applications::exists(std::int32_t pid) {
         return attributes != nullptr;
     }
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+std::optional<std::string> X11Applications::frontmostBundleIdentifier() {
+    xcb_window_t active = XCB_NONE;
+    if (!xcb_ewmh_get_active_window_reply(x_.ewmh(),
+                                          xcb_ewmh_get_active_window(x_.ewmh(), x_.screenNumber()),
+                                          &active, nullptr) ||
+        active == XCB_NONE)
+        return std::nullopt;
+    for (const auto& e : windows_.allWindows())
+        if (e.info.number == active)
+            return ProcessBundles::bundleIdentifierOfProcess(e.info.ownerPID);
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> X11Applications::processWithBundleIdentifier(
+    const std::string& bundleIdentifier) {
+    return ProcessBundles::processWithBundleIdentifier(bundleIdentifier);
+}
+
+bool X11Applications::killProcess(std::int32_t pid) {
+    return pid > 0 && ::kill(pid, SIGTERM) == 0;
 }
 
 void X11Applications::activate(xcb_window_t window) {

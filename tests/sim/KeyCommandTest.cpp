@@ -188,6 +188,7 @@ TEST_F(KeyCommandTest, NothingOnThatSideBeepsUnlessBeepingIsOff) {
     const std::pair<std::optional<Value>, int> beepSettings[] = {
         {std::nullopt, 1}, {Value::boolean(true), 1}, {Value::boolean(false), 0},
         {Value::integer(1), 0}, {Value::string("YES"), 0}};
+    // clang-format on
     for (const auto& [setting, beeps] : beepSettings) {
         MemoryPreferences pane(s.store);
         pane.setValue(TBXShouldBeep, setting, TBXKVAppID);
@@ -212,7 +213,8 @@ TEST_F(KeyCommandTest, KeysAssignedInTheSettings) {
     MemoryPreferences pane(s.store);
     pane.removeValue(TBXUpPref, TBXKVAppID);
     pane.synchronize(TBXKVAppID);
-    SimDistributedNotifications(s.bus, "Kivrel").post({TBXKVPrefsChanged, std::string(TBXKVAppID), {}});
+    SimDistributedNotifications(s.bus, "Kivrel")
+        .post({TBXKVPrefsChanged, std::string(TBXKVAppID), {}});
     EXPECT_EQ(controller().keyCodes()[0], vk::UpArrow);
 }
 
@@ -229,11 +231,6 @@ TEST_F(KeyCommandTest, OpenPreferencesSelectsThePanesWindowAndBringsItForward) {
 
 TEST_F(KeyCommandTest, OpenPreferencesOpensThePaneAndStartsAgainWhenItIsUp) {
     // Opening the pane starts the settings host with the pane's window.
-    s.workspace.setOnOpenFile([this](const std::string&) {
-        s.addWindow(51, 506, "System Preferences", "Kivrel", {200, 100, 600, 400});
-        s.desktop.bringApplicationForward(506, false);
-    });
-    // clang-format on
     activate();
     tap(vk::RightArrow);
     tap(vk::Comma);
@@ -243,10 +240,11 @@ TEST_F(KeyCommandTest, OpenPreferencesOpensThePaneAndStartsAgainWhenItIsUp) {
     SimDistributedNotifications pane(s.bus, "Kivrel");
     pane.post({TBXKVPrefPaneLaunched, std::string(TBXKVAppID), {}});
     EXPECT_TRUE(controller().currentlyActive());
-    EXPECT_EQ(controller().currentWindowID(), 51u);  // the frontmost window by then
+    EXPECT_EQ(controller().currentWindowID(),
+              SimSystemPreferences::kWindow);  // the frontmost window by then
 
     releaseModifiers();  // no snap: the settings host stays in front
-    EXPECT_EQ(front(), 51u);
+    EXPECT_EQ(front(), SimSystemPreferences::kWindow);
     EXPECT_EQ(syntheticReturnKeyUps(), 0);
     activate();
     tap(vk::RightArrow);

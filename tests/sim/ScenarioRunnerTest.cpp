@@ -17,14 +17,18 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-/// Runs the scenario and expects each of the lines somewhere in its trace.
+/// Runs the scenario and expects the lines in its trace in this order.
 void expectTraceHas(const std::string& scenario, std::initializer_list<const char*> lines) {
     std::ostringstream out, err;
     ScenarioRunner runner(out, err);
     ASSERT_TRUE(runner.runScenario(scenario)) << err.str();
     const std::string trace = out.str();
-    for (const char* expected : lines)
-        EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
+    std::size_t from = 0;
+    for (const char* expected : lines) {
+        const std::size_t at = trace.find(expected, from);
+        ASSERT_NE(at, std::string::npos) << "not found in order: " << expected << "\n" << trace;
+        from = at + std::string(expected).size();
+    }
 }
 
 TEST(ScenarioRunner, ReproducesTheRecordedTrace) {
@@ -56,7 +60,9 @@ TEST(ScenarioRunner, SettingsAlertsAndNotificationsAppearInTheTrace) {
                    "notification \"Kivrel Preferences Changed\" from Kivrel",
                    "alert \"Kivrel to Mission Control.\" answered 1001",
                    "open /home/user/.local/share/kivrel/PreferencePanes/Kivrel.prefPane",
-                   "end: windows front to back 1; active application Mail"});
+                   "front: all windows of System Preferences, application System Preferences "
+                   "active",
+                   "end: windows front to back 801 1; active application System Preferences"});
 }
 
 TEST(ScenarioRunner, TheTutorialAndTheCaptureRunFromAScenario) {
@@ -85,6 +91,36 @@ TEST(ScenarioRunner, TheTutorialAndTheCaptureRunFromAScenario) {
     ScenarioRunner runner(out, err);
     EXPECT_FALSE(runner.runScenario(R"({"windows": [], "timeline": [{"closeTutorial": true}]})"));
     EXPECT_FALSE(runner.runScenario(R"({"windows": [], "savePanelAnswers": [{"path": 3}]})"));
+}
+
+TEST(ScenarioRunner, TheAccessGuideRunsFromAScenario) {
+    const std::string scenario = R"({
+      "windows": [{"number": 1, "pid": 7, "owner": "Mail", "title": "Inbox", "bounds": [10, 10, 400, 300]}],
+      "accessibility": false,
+      "timeline": [
+        {"modifiers": ["ctrl", "alt"]}, {"modifiers": []},
+        {"activate": 800}, {"advance": 0.1},
+        {"showPane": "Displays"}, {"advance": 0.1},
+        {"showPane": "Universal Access"}, {"advance": 0.1},
+        {"move": 801, "bounds": [200, 100, 668, 400]}, {"advance": 0.1},
+        {"accessibility": true}, {"advance": 1}
+      ]
+    })";
+    expectTraceHas(scenario,
+                   {"alert \"Enable Access for Assistive Devices.\" answered 1000",
+                    "open /System/Library/PreferencePanes/UniversalAccessPref.prefPane",
+                    "highlight shown at {100, 450, 668, 400}",
+                    "front: all windows of Mail, application Mail active",
+                    "front: all windows of System Preferences, application System Preferences "
+                    "active",
+                    "0.110 highlight hidden", "0.210 highlight shown at {100, 450, 668, 400}",
+                    "0.310 highlight at {200, 400, 668, 400}", "0.410 System Preferences quit",
+                    "highlight hidden", "end: windows front to back 1; active application none"});
+    std::ostringstream out, err;
+    ScenarioRunner runner(out, err);
+    EXPECT_FALSE(runner.runScenario(R"({"windows": [], "timeline": [{"showPane": "Displays"}]})"));
+    EXPECT_FALSE(runner.runScenario(R"({"windows": [], "timeline": [{"activate": 9}]})"));
+    EXPECT_FALSE(runner.runScenario(R"({"windows": [], "timeline": [{"accessibility": 1}]})"));
 }
 
 TEST(ScenarioRunner, DeeplyNestedDocumentsAreRefused) {

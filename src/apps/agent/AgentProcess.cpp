@@ -15,6 +15,7 @@
 
 #include "agent/CrashReportOffer.h"
 #include "agent/KivrelDelegate.h"
+#include "agent/TBXAXAPIEnabler.h"
 #include "agent/TBXKeyHandler.h"
 #include "agent/TBXURLHandler.h"
 #include "agent/TBXWindowController.h"
@@ -41,6 +42,7 @@
 #include "qt/QtSavePanels.h"
 #include "qt/QtScreenCapture.h"
 #include "qt/QtWebProbe.h"
+#include "ui/QtHighlightWindow.h"
 #include "ui/QtOverlayDisplay.h"
 #include "ui/QtTextMeasurer.h"
 #include "ui/QtTutorialWindows.h"
@@ -72,6 +74,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<QtScreenCapture> screenCapture;
     std::unique_ptr<LocalFiles> files;
     std::unique_ptr<QtTutorialWindows> tutorial;
+    std::unique_ptr<QtHighlightWindow> highlight;
     std::unique_ptr<QtApplication> application;
     std::unique_ptr<XdgAutostart> loginItems;
     std::unique_ptr<CrashReportFolder> crashReports;
@@ -304,8 +307,16 @@ void AgentProcess::startApplication() {
             },
             localize);
     };
-    // Access to other programs' windows needs no permission on X11: no guide is needed.
-    hooks.enableAccessibilityGuide = [] {};
+    // Access to other programs' windows needs no permission on X11, so the guide is not
+    // expected to start; it is there for a platform service that says otherwise.
+    p.highlight = std::make_unique<QtHighlightWindow>(*p.screens);
+    TBXAXAPIEnabler::Services g{*p.applications, *p.applications, *p.desktop,    *p.bundles,
+                                *p.preferences,  *p.distributed,  *p.windowList, *p.screens,
+                                *p.runLoop,      *p.application,  *p.files,      *p.log};
+    TBXAXAPIEnabler* guide = TBXAXAPIEnabler::sharedTBXAXAPIEnabler(&g, p.highlight.get(), alert,
+                                                                    localize, KIVREL_SYSTEM_PANE);
+    controller.setAccessibilityGuide([guide] { guide->enableAPI(); });
+    hooks.enableAccessibilityGuide = [guide] { guide->enableAPI(); };
     p.delegate = std::make_unique<KivrelDelegate>(d, hooks);
     p.delegate->init();
 }

@@ -221,6 +221,18 @@ Status runEvent(const Json& e, const std::string& where, SimulatedSession& s) {
             object = e["object"].get<std::string>();
         SimDistributedNotifications(s.bus, "Kivrel")
             .post({e["post"].get<std::string>(), object, {}});
+    } else if (e.contains("accessibility")) {
+        if (!e["accessibility"].is_boolean()) return fail(where, "expected true or false");
+        s.accessibility.setEnabled(e["accessibility"].get<bool>());
+    } else if (e.contains("showPane")) {
+        if (!e["showPane"].is_string()) return fail(where, "expected a pane's title");
+        if (!s.systemPreferences.isRunning())
+            return fail(where, "System Preferences is not running");
+        s.systemPreferences.showPane(e["showPane"].get<std::string>());
+    } else if (e.contains("activate")) {
+        if (!e["activate"].is_number_integer() ||
+            !s.desktop.bringApplicationForward(e["activate"].get<std::int32_t>(), false))
+            return fail(where, "no application " + e["activate"].dump() + " to activate");
     } else if (e.contains("closeTutorial")) {
         if (!s.tutorial.isOpen()) return fail(where, "the tutorial is not open");
         s.tutorial.clickClose();

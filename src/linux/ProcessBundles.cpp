@@ -1,0 +1,56 @@
+#include "linux/ProcessBundles.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "base/ValueConversions.h"
+#include "linux/LinuxBundles.h"
+
+namespace kivrel {
+
+namespace {
+
+std::vector<std::int32_t> runningProcesses() {
+    std::vector<std::int32_t> pids;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return pids;
+    while (const dirent* entry = ::readdir(proc)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name.size() > 9 ||
+            !std::all_of(name.begin(), name.end(),
+                         [](unsigned char c) { return std::isdigit(c) != 0; }))
+            continue;
+        pids.push_back(std::stoi(name));
+    }
+    ::closedir(proc);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+}  // namespace
+
+std::optional<std::string> ProcessBundles::bundleIdentifierOfProcess(std::int32_t pid) {
+    if (pid <= 0) return std::nullopt;
+    char buffer[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0) return std::nullopt;
+    LinuxBundles bundles(std::string(buffer, static_cast<std::size_t>(n)));
+    const std::string identifier = ValueConversions::stringFor(
+        bundles.infoDictionary(bundles.mainBundlePath()), "CFBundleIdentifier");
+    if (identifier.empty()) return std::nullopt;
+    return identifier;
+}
+
+std::optional<std::int32_t> ProcessBundles::processWithBundleIdentifier(
+    const std::string& bundleIdentifier) {
+    for (std::int32_t pid : runningProcesses())
+        if (bundleIdentifierOfProcess(pid) == bundleIdentifier) return pid;
+    return std::nullopt;
+}
+
+}  // namespace kivrel

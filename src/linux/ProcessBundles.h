@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kivrel {
+
+/// Running processes by the bundles that hold their programs: a program inside
+/// NAME.app/Contents/MacOS/ (or a pane's) belongs to the application whose
+/// Contents/Info.plist names its "CFBundleIdentifier".
+struct ProcessBundles {
+    /// The bundle identifier of the process's program; nothing when the process is gone
+    /// or its program lies in no bundle.
+    static std::optional<std::string> bundleIdentifierOfProcess(std::int32_t pid);
+    /// The running process with the lowest number whose program has that identifier.
+    static std::optional<std::int32_t> processWithBundleIdentifier(
+        const std::string& bundleIdentifier);
+};
+
+}  // namespace kivrel
