@@ -130,7 +130,7 @@ void TBXAXAPIEnabler::finish() {
         TutorialRequest::postIfNeverClosed(services_.preferences, services_.distributed,
                                            services_.application.currentDate());
     } else if (std::optional<std::int32_t> host = systemPreferencesPSN()) {
-        if (!services_.processes.killProcess(*host))
+        if (!services_.processList.killProcess(*host))
             debugLog("    could not quit the settings host");
     }
 }
@@ -191,7 +191,7 @@ Rect TBXAXAPIEnabler::UAFrameRect() {
 }
 
 std::optional<std::int32_t> TBXAXAPIEnabler::systemPreferencesPSN() {
-    return services_.processes.processWithBundleIdentifier(TBXSystemPrefID);
+    return services_.processList.processWithBundleIdentifier(TBXSystemPrefID);
 }
 
 std::optional<WindowInfo> TBXAXAPIEnabler::DictionaryForApp(const std::string& application,

@@ -14,6 +14,7 @@
 #include "platform/DistributedNotifications.h"
 #include "platform/Files.h"
 #include "platform/Preferences.h"
+#include "platform/ProcessList.h"
 #include "platform/Processes.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
@@ -39,6 +40,7 @@ public:
     struct Services {
         Accessibility& accessibility;
         Processes& processes;
+        ProcessList& processList;
         Workspace& workspace;
         Bundles& bundles;
         Preferences& preferences;

@@ -33,11 +33,6 @@ public:
     /// The bundle identifier of the active application; nothing when no application is
     /// active or it has none.
     virtual std::optional<std::string> frontmostBundleIdentifier() = 0;
-    /// The first running process whose application has that bundle identifier.
-    virtual std::optional<std::int32_t> processWithBundleIdentifier(
-        const std::string& bundleIdentifier) = 0;
-    /// Ends the process (asks it to terminate); false when it cannot be signalled.
-    virtual bool killProcess(std::int32_t pid) = 0;
 };
 
 }  // namespace kivrel

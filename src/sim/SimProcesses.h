@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/ProcessList.h"
 #include "platform/Processes.h"
 #include "sim/SimDesktop.h"
 
 namespace kivrel {
 
 /// The simulated desktop's applications, as the process service sees them.
-class SimProcesses : public Processes {
+class SimProcesses : public Processes, public ProcessList {
 public:
     explicit SimProcesses(SimDesktop& desktop) : desktop_(desktop) {}
     void setTrace(SimTrace* trace) { trace_ = trace; }

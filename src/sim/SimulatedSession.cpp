@@ -56,9 +56,9 @@ void SimulatedSession::startAgent() {
 }
 
 void SimulatedSession::makeAccessGuide() {
-    TBXAXAPIEnabler::Services g{accessibility, processes,   workspace, bundles,
-                                preferences,   distributed, desktop,   desktop,
-                                runLoop,       application, files,     log};
+    TBXAXAPIEnabler::Services g{accessibility, processes,   processes, workspace, bundles,
+                                preferences,   distributed, desktop,   desktop,   runLoop,
+                                application,   files,       log};
     accessGuide = std::make_unique<TBXAXAPIEnabler>(
         g, highlight,
         [this](const std::string& message, const std::string& information,

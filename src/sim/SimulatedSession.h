@@ -4,7 +4,7 @@
 #include <string>
 
 #include "agent/AgentServices.h"
-#include "agent/CrashReportOffer.h"
+#include "model/CrashReportOffer.h"
 #include "agent/KivrelDelegate.h"
 #include "agent/TBXAXAPIEnabler.h"
 #include "agent/TBXKeyHandler.h"

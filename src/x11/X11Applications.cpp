@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "linux/ArgbImage.h"
+#include "linux/LinuxProcessList.h"
 #include "linux/NamedIcon.h"
-#include "linux/ProcessBundles.h"
 
 namespace kivrel {
 
@@ -71,17 +71,8 @@ std::optional<std::string> X11Applications::frontmostBundleIdentifier() {
         return std::nullopt;
     for (const auto& e : windows_.allWindows())
         if (e.info.number == active)
-            return ProcessBundles::bundleIdentifierOfProcess(e.info.ownerPID);
+            return LinuxProcessList::bundleIdentifierOfProcess(e.info.ownerPID);
     return std::nullopt;
-}
-
-std::optional<std::int32_t> X11Applications::processWithBundleIdentifier(
-    const std::string& bundleIdentifier) {
-    return ProcessBundles::processWithBundleIdentifier(bundleIdentifier);
-}
-
-bool X11Applications::killProcess(std::int32_t pid) {
-    return pid > 0 && ::kill(pid, SIGTERM) == 0;
 }
 
 void X11Applications::activate(xcb_window_t window) {

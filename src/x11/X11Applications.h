@@ -35,9 +35,6 @@ public:
     void hideAgent() override {}
     /// The application of the window the window manager calls active.
     std::optional<std::string> frontmostBundleIdentifier() override;
-    std::optional<std::int32_t> processWithBundleIdentifier(
-        const std::string& bundleIdentifier) override;
-    bool killProcess(std::int32_t pid) override;
 
     // Window content and the bell.
     std::shared_ptr<const PlatformImage> captureWindow(std::uint32_t windowID) override;

@@ -13,7 +13,7 @@
 #include <cctype>
 #include <iostream>
 
-#include "agent/CrashReportOffer.h"
+#include "model/CrashReportOffer.h"
 #include "agent/KivrelDelegate.h"
 #include "agent/TBXAXAPIEnabler.h"
 #include "agent/TBXKeyHandler.h"
@@ -26,6 +26,7 @@
 #include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
 #include "linux/LinuxBundles.h"
+#include "linux/LinuxProcessList.h"
 #include "linux/LocalFiles.h"
 #include "linux/SyslogLog.h"
 #include "linux/XdgAutostart.h"
@@ -75,6 +76,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<LocalFiles> files;
     std::unique_ptr<QtTutorialWindows> tutorial;
     std::unique_ptr<QtHighlightWindow> highlight;
+    std::unique_ptr<LinuxProcessList> processList;
     std::unique_ptr<QtApplication> application;
     std::unique_ptr<XdgAutostart> loginItems;
     std::unique_ptr<CrashReportFolder> crashReports;
@@ -310,9 +312,11 @@ void AgentProcess::startApplication() {
     // Access to other programs' windows needs no permission on X11, so the guide is not
     // expected to start; it is there for a platform service that says otherwise.
     p.highlight = std::make_unique<QtHighlightWindow>(*p.screens);
-    TBXAXAPIEnabler::Services g{*p.applications, *p.applications, *p.desktop,    *p.bundles,
-                                *p.preferences,  *p.distributed,  *p.windowList, *p.screens,
-                                *p.runLoop,      *p.application,  *p.files,      *p.log};
+    p.processList = std::make_unique<LinuxProcessList>();
+    TBXAXAPIEnabler::Services g{*p.applications, *p.applications, *p.processList, *p.desktop,
+                                *p.bundles,      *p.preferences,  *p.distributed, *p.windowList,
+                                *p.screens,      *p.runLoop,      *p.application, *p.files,
+                                *p.log};
     TBXAXAPIEnabler* guide = TBXAXAPIEnabler::sharedTBXAXAPIEnabler(&g, p.highlight.get(), alert,
                                                                     localize, KIVREL_SYSTEM_PANE);
     controller.setAccessibilityGuide([guide] { guide->enableAPI(); });

@@ -1,4 +1,4 @@
-#include "agent/CrashReportOffer.h"
+#include "model/CrashReportOffer.h"
 
 #include "base/Constants.h"
 #include "platform/Alerts.h"

@@ -1,6 +1,7 @@
-#include "linux/ProcessBundles.h"
+#include "linux/LinuxProcessList.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ std::vector<std::int32_t> runningProcesses() {
 
 }  // namespace
 
-std::optional<std::string> ProcessBundles::bundleIdentifierOfProcess(std::int32_t pid) {
+std::optional<std::string> LinuxProcessList::bundleIdentifierOfProcess(std::int32_t pid) {
     if (pid <= 0) return std::nullopt;
     char buffer[4096];
     const std::string link = "/proc/" + std::to_string(pid) + "/exe";
@@ -46,11 +47,15 @@ std::optional<std::string> ProcessBundles::bundleIdentifierOfProcess(std::int32_
     return identifier;
 }
 
-std::optional<std::int32_t> ProcessBundles::processWithBundleIdentifier(
+std::optional<std::int32_t> LinuxProcessList::processWithBundleIdentifier(
     const std::string& bundleIdentifier) {
     for (std::int32_t pid : runningProcesses())
         if (bundleIdentifierOfProcess(pid) == bundleIdentifier) return pid;
     return std::nullopt;
+}
+
+bool LinuxProcessList::killProcess(std::int32_t pid) {
+    return pid > 0 && ::kill(pid, SIGTERM) == 0;
 }
 
 }  // namespace kivrel
