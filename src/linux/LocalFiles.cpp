@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace kivrel {
 
@@ -34,6 +36,15 @@ bool LocalFiles::write(const std::string& path, const void* data, std::size_t si
 std::string LocalFiles::homeFolder() {
     const char* home = std::getenv("HOME");
     return home && home[0] == '/' ? home : "/";
+}
+
+std::optional<std::string> LocalFiles::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
 }
 
 }  // namespace kivrel

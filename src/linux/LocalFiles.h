@@ -17,6 +17,7 @@ public:
     bool writeAtomically(const std::string& path, const std::vector<std::uint8_t>& data) override {
         return write(path, data.data(), data.size());
     }
+    std::optional<std::string> readFile(const std::string& path) override;
     std::string homeFolder() override;
 };
 

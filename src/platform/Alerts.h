@@ -38,6 +38,10 @@ class Alerts {
 public:
     virtual ~Alerts() = default;
     virtual AlertResponse runModal(const AlertRequest& request) = 0;
+    /// Shows the alert as a sheet on the window that shows the caller's view, which
+    /// goes on at once; `ended` hears the answer later.
+    virtual void beginSheet(const AlertRequest& request,
+                            std::function<void(const AlertResponse&)> ended) = 0;
 };
 
 }  // namespace kivrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kivrel {
@@ -13,6 +15,9 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     /// Whether an application with that bundle identifier runs in this session.
     virtual bool isApplicationRunning(const std::string& bundleIdentifier) = 0;
+    /// Starts the application bundle in the background without bringing it forward;
+    /// its process number, or nothing when it cannot be started.
+    virtual std::optional<std::int32_t> launchApplication(const std::string& bundlePath) = 0;
 };
 
 }  // namespace kivrel

@@ -5,12 +5,29 @@
 #include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QPalette>
+#include <QProcess>
 #include <QUrl>
+
+#include "base/PathNames.h"
+#include "linux/HostProgram.h"
 
 namespace kivrel {
 
 bool QtDesktop::openFile(const std::string& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const QString file = QString::fromStdString(path);
+    if (file.endsWith(QStringLiteral(".prefPane"))) {
+        // The host forwards the pane to the one already running, if any.
+        return QProcess::startDetached(QString::fromStdString(HostProgram::locate(path)), {file});
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+std::optional<std::int32_t> QtDesktop::launchApplication(const std::string& bundlePath) {
+    const std::string name = PathNames::removeExtension(PathNames::lastComponent(bundlePath));
+    const QString program = QString::fromStdString(bundlePath + "/Contents/MacOS/" + name);
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, {}, QString(), &pid) || pid <= 0) return std::nullopt;
+    return static_cast<std::int32_t>(pid);
 }
 
 bool QtDesktop::openURL(const std::string& url) {

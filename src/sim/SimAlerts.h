@@ -21,6 +21,12 @@ public:
         whileShown_ = std::move(whileShown);
     }
     AlertResponse runModal(const AlertRequest& request) override;
+    /// A sheet is shown and stays up until the test answers it.
+    void beginSheet(const AlertRequest& request,
+                    std::function<void(const AlertResponse&)> ended) override;
+    /// Answers the oldest sheet still up with the next scripted answer; false when none is up.
+    bool answerSheet();
+    std::size_t sheetsUp() const { return sheets_.size(); }
     const std::vector<AlertRequest>& shown() const { return shown_; }
 
 private:
@@ -28,6 +34,8 @@ private:
     std::vector<AlertRequest> shown_;
     SimTrace* trace_ = nullptr;
     std::function<void(const AlertRequest&)> whileShown_;
+    std::deque<std::pair<AlertRequest, std::function<void(const AlertResponse&)>>> sheets_;
+    AlertResponse nextAnswer();
 };
 
 }  // namespace kivrel

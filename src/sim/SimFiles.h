@@ -20,6 +20,10 @@ public:
         return true;
     }
     std::string homeFolder() override { return "/home/user"; }
+    std::optional<std::string> readFile(const std::string& path) override { return text(path); }
+    void putFile(const std::string& path, const std::string& text) {
+        files_[path] = std::vector<std::uint8_t>(text.begin(), text.end());
+    }
     std::optional<std::vector<std::uint8_t>> capturePNG() override { return screen_; }
 
     void setUnwritable(const std::string& path) { unwritable_.insert(path); }

@@ -31,4 +31,10 @@ bool SimWorkspace::openURL(const std::string& url) {
     return true;
 }
 
+std::optional<std::int32_t> SimWorkspace::launchApplication(const std::string& bundlePath) {
+    launched_.push_back(bundlePath);
+    if (trace_) trace_->add("launch " + bundlePath);
+    return launcher_ ? launcher_(bundlePath) : std::nullopt;
+}
+
 }  // namespace kivrel

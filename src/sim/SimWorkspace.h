@@ -29,6 +29,11 @@ public:
     bool isApplicationRunning(const std::string& bundleIdentifier) override;
     const std::vector<std::string>& opened() const { return opened_; }
     void setPaneHost(PaneHost host) { paneHost_ = std::move(host); }
+    /// What starts application bundles; without it nothing can be started.
+    using Launcher = std::function<std::optional<std::int32_t>(const std::string& bundlePath)>;
+    void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+    std::optional<std::int32_t> launchApplication(const std::string& bundlePath) override;
+    const std::vector<std::string>& launched() const { return launched_; }
     /// Opening that file fails from now on.
     void refuseToOpen(const std::string& path) { refused_.insert(path); }
     void setApplicationRunning(const std::string& bundleIdentifier, bool running) {
@@ -44,6 +49,8 @@ private:
     std::set<std::string> refused_;
     const SimDesktop* desktop_ = nullptr;
     PaneHost paneHost_;
+    Launcher launcher_;
+    std::vector<std::string> launched_;
     std::function<void(const std::string&)> onOpenFile_;
     SimTrace* trace_ = nullptr;
 };

@@ -71,6 +71,11 @@ void SimulatedSession::makeAccessGuide() {
 void SimulatedSession::launchApplication() {
     startAgent();
     running_ = true;
+    SimDesktop::Application& process = desktop.application(kAgentPid)
+                                           ? *desktop.application(kAgentPid)
+                                           : desktop.addApplication(kAgentPid, "Kivrel");
+    process.bundleIdentifier = TBXKVAgentID;
+    process.running = true;
     auto alert = [this](const std::string& message, const std::string& information,
                         const std::string& button, const std::string& alternate) {
         return controller->displayAlert(message, information, button, alternate);
@@ -99,6 +104,7 @@ void SimulatedSession::endAgent() {
     if (!running_) return;
     running_ = false;
     delegate->applicationWillTerminate();
+    if (SimDesktop::Application* process = desktop.application(kAgentPid)) process->running = false;
     trace.add("agent ended");
 }
 

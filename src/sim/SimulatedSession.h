@@ -4,13 +4,13 @@
 #include <string>
 
 #include "agent/AgentServices.h"
-#include "model/CrashReportOffer.h"
 #include "agent/KivrelDelegate.h"
 #include "agent/TBXAXAPIEnabler.h"
 #include "agent/TBXKeyHandler.h"
 #include "agent/TBXURLHandler.h"
 #include "agent/TBXWindowController.h"
 #include "base/NotificationCenter.h"
+#include "model/CrashReportOffer.h"
 #include "model/TBXWindowArray.h"
 #include "sim/MemoryPreferences.h"
 #include "sim/SimAccessibility.h"
@@ -53,6 +53,8 @@ class SimulatedSession {
 public:
     /// Where a system-wide installation would put the pane (nothing there by default).
     static constexpr char kSystemPane[] = "/usr/share/kivrel/PreferencePanes/Kivrel.prefPane";
+    /// The agent's process once launched: the application "Kivrel".
+    static constexpr std::int32_t kAgentPid = SimTutorialWindows::kAgentPid;
 
     SimulatedSession();
     ~SimulatedSession();

@@ -13,7 +13,6 @@
 #include <cctype>
 #include <iostream>
 
-#include "model/CrashReportOffer.h"
 #include "agent/KivrelDelegate.h"
 #include "agent/TBXAXAPIEnabler.h"
 #include "agent/TBXKeyHandler.h"
@@ -31,6 +30,7 @@
 #include "linux/SyslogLog.h"
 #include "linux/XdgAutostart.h"
 #include "model/CommandTable.h"
+#include "model/CrashReportOffer.h"
 #include "model/TBXWindowArray.h"
 #include "qt/DBusNotifications.h"
 #include "qt/DBusURLEvents.h"

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "linux/HostProgram.h"
+
 extern char** environ;
 
 namespace {
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     waitForEndOfInput();
     say("the starting process has ended; starting " + bundle);
     if (endsWith(bundle, ".prefPane")) {
-        const pid_t pid = start({"kivrel-preferences", bundle}, true);
+        const pid_t pid = start({kivrel::HostProgram::locate(bundle), bundle}, true);
         return pid == 0 ? 1 : 0;
     }
     std::string name = bundle.substr(bundle.find_last_of('/') + 1);

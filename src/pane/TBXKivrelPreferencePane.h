@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Localizer.h"
+#include "base/NotificationCenter.h"
+#include "model/CrashReportOffer.h"
+#include "pane/PaneView.h"
+#include "platform/Alerts.h"
+#include "platform/Application.h"
+#include "platform/Bundles.h"
+#include "platform/CrashReports.h"
+#include "platform/DistributedNotifications.h"
+#include "platform/Files.h"
+#include "platform/HelpViewer.h"
+#include "platform/Preferences.h"
+#include "platform/PreferencesHost.h"
+#include "platform/ProcessList.h"
+#include "platform/RunLoop.h"
+#include "platform/Sound.h"
+#include "platform/SystemLog.h"
+#include "platform/UpdateChecker.h"
+#include "platform/WebProbe.h"
+#include "platform/Workspace.h"
+
+namespace kivrel {
+
+/// Kivrel's preference pane: the agent's control and the way to help and the web. It
+/// switches no windows itself; it writes the shared settings and the agent does the
+/// work. The settings host calls the life-cycle operations in the order declared here.
+class TBXKivrelPreferencePane {
+public:
+    /// The host's answers to "may the pane be left?".
+    static constexpr int NSUnselectCancel = 0;
+    static constexpr int NSUnselectNow = 1;
+    static constexpr int kGeneralTab = 0;
+    static constexpr int kKeysTab = 1;
+    /// The settings domain where help books are registered.
+    static constexpr char kHelpDomain[] = "org.kivrel.help";
+    static constexpr char kRegisteredBooks[] = "RegisteredBooks";
+
+    struct Services {
+        Preferences& preferences;
+        DistributedNotifications& distributed;
+        ProcessList& processes;
+        Workspace& workspace;
+        Bundles& bundles;
+        Files& files;
+        Application& application;
+        RunLoop& runLoop;
+        Alerts& alerts;
+        Sound& sound;
+        SystemLog& log;
+        WebProbe& web;
+        HelpViewer& help;
+        UpdateChecker& updater;
+        CrashReports& crashReports;
+        PreferencesHost& host;
+    };
+
+    TBXKivrelPreferencePane(const Services& services, Localizer localize = {});
+    ~TBXKivrelPreferencePane();
+    TBXKivrelPreferencePane(const TBXKivrelPreferencePane&) = delete;
+    TBXKivrelPreferencePane& operator=(const TBXKivrelPreferencePane&) = delete;
+
+    // Life cycle, in the host's order.
+    static void initialize(Preferences& preferences, SystemLog& log);
+    bool initWithBundle(const std::string& bundlePath);
+    void setView(PaneView* view) { view_ = view; }
+    void mainViewDidLoad();
+    void willSelect();
+    void didSelect();
+    int shouldUnselect();
+    void didUnselect();
+
+    // The agent.
+    std::optional<std::int32_t> agentPSN();
+    bool startAgent();
+    void stopAgent();
+    void relaunch();
+    void toggleAgent(int buttonState);
+    void setAgentVisualsOn(const DistributedNotification* notification);
+    void setAgentVisualsOff();
+    void updateAgentVisuals();
+    void syncPrefsAndNotifyAgent();
+    void updatePreferences();
+
+    // The form: the settings it shows, and the keys assigned twice.
+    void readUserPrefs();
+    bool hotKeyIsDuplicateAtIndex(int index) const;
+
+    // Help, tabs and the web.
+    int RegisterMyHelpBook();
+    void displayHelp(int tag);
+    void switchToTab(const DistributedNotification& notification);
+    void tabViewDidSelectTabViewItem(int index);
+    void launchURL(const std::string& url);
+    /// A page the embedded help view is about to load: true to load it in place.
+    bool webViewDidStartProvisionalLoad(const std::string& url);
+    void feedback();
+    void visit();
+    void runTutorial();
+
+    /// The pane's alert: a sheet, or nothing when its suppression setting holds true.
+    void displayAlertwitheMessage(const std::string& message, const std::string& information,
+                                  const std::optional<std::string>& suppressionKey,
+                                  const std::optional<std::string>& helpAnchor);
+
+    const std::string& bundlePath() const { return bundlePath_; }
+    std::int32_t loadedVersion() const { return loadedVersion_; }
+    const std::vector<std::string>& helpAnchors() const { return helpAnchors_; }
+    const std::vector<std::int32_t>& keyCodes() const { return keyCodes_; }
+    std::uint32_t modifierStateMask() const { return modifierStateMask_; }
+    NotificationCenter& localCenter() { return local_; }
+
+private:
+    void debugLog(const std::string& line);
+    std::string localized(const std::string& text) const;
+    std::string resourcePath(const std::string& name) const;
+    void loadCredits();
+    void setUpUpdateChecker();
+    bool helpBookIsRegistered(const std::string& book);
+    /// The name of the pane's help book.
+    std::string helpBook() const;
+
+    Services services_;
+    Localizer localize_;
+    PaneView* view_ = nullptr;
+    std::string bundlePath_;
+    Value::Dictionary infoDictionary_;
+    std::int32_t loadedVersion_ = 0;
+    std::optional<std::int32_t> launchedAgent_;
+    std::uint32_t modifierStateMask_ = 0;
+    std::vector<std::string> helpAnchors_;
+    std::vector<std::int32_t> keyCodes_;
+    std::vector<DistributedNotifications::Token> observers_;
+    NotificationCenter local_;
+    std::optional<NotificationCenter::Token> tutorialObserver_;
+    std::unique_ptr<CrashReportOffer> crashReportOffer_;
+};
+
+}  // namespace kivrel

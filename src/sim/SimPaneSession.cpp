@@ -1,0 +1,57 @@
+#include "sim/SimPaneSession.h"
+
+#include "base/Constants.h"
+
+namespace kivrel {
+
+SimPaneSession::SimPaneSession() {
+    host.setTrace(&agent.trace);
+    help.setTrace(&agent.trace);
+    application.setTrace(&agent.trace);
+    help.addBook(TBXKVAppID, "Kivrel Help");
+    agent.bundles.addFile(std::string(SimBundles::kInstalledPane) + "/Contents/Resources/launcher");
+    agent.workspace.setLauncher([this](const std::string& bundle) -> std::optional<std::int32_t> {
+        if (bundle != kAgentBundle || agent.agentRunning()) return std::nullopt;
+        agent.launchApplication();
+        return SimulatedSession::kAgentPid;
+    });
+    view.setTabChanged([this](int index) {
+        if (pane) pane->tabViewDidSelectTabViewItem(index);
+    });
+}
+
+SimPaneSession::~SimPaneSession() {
+    pane.reset();
+}
+
+void SimPaneSession::openPane() {
+    TBXKivrelPreferencePane::Services s{
+        preferences,   distributed, agent.processes, agent.workspace,
+        agent.bundles, agent.files, application,     agent.runLoop,
+        agent.alerts,  agent.sound, agent.log,       agent.web,
+        help,          updater,     crashReports,    host};
+    TBXKivrelPreferencePane::initialize(preferences, agent.log);
+    pane = std::make_unique<TBXKivrelPreferencePane>(s);
+    if (!pane->initWithBundle(SimBundles::kInstalledPane)) {
+        pane.reset();
+        return;
+    }
+    pane->setView(&view);
+    pane->mainViewDidLoad();
+    pane->willSelect();
+    pane->didSelect();
+}
+
+int SimPaneSession::closePane() {
+    const int answer = pane->shouldUnselect();
+    if (answer == TBXKivrelPreferencePane::NSUnselectNow) pane->didUnselect();
+    return answer;
+}
+
+void SimPaneSession::clickAgentButton() {
+    // The button changes its state, then sends its action.
+    view.buttonOn = !view.buttonOn;
+    pane->toggleAgent(view.buttonOn ? 1 : 0);
+}
+
+}  // namespace kivrel
