@@ -12,7 +12,10 @@ SimPaneSession::SimPaneSession() {
     agent.bundles.addFile(std::string(SimBundles::kInstalledPane) + "/Contents/Resources/launcher");
     agent.workspace.setLauncher([this](const std::string& bundle) -> std::optional<std::int32_t> {
         if (bundle != kAgentBundle || agent.agentRunning()) return std::nullopt;
-        agent.launchApplication();
+        // Started in the background: it runs from the next turn of the run loop.
+        agent.runLoop.performAfterDelay(this, "launchAgent", 0, [this] {
+            if (!agent.agentRunning()) agent.launchApplication();
+        });
         return SimulatedSession::kAgentPid;
     });
     view.setTabChanged([this](int index) {

@@ -12,7 +12,8 @@ namespace kivrel {
 
 /// Kivrel's pane in the simulated settings host, beside the simulated agent: both share
 /// the desktop, the settings store and the notice bus. Starting the agent's bundle
-/// launches the agent's real logic on the desktop (as the process "Kivrel", pid 900).
+/// launches the agent's real logic on the desktop (as the process "Kivrel", pid 900) on
+/// the next turn of the run loop, as a launch in the background does.
 class SimPaneSession {
 public:
     static constexpr char kAgentBundle[] =
