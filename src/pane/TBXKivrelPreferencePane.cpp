@@ -66,7 +66,9 @@ bool TBXKivrelPreferencePane::initWithBundle(const std::string& bundlePath) {
         services_.crashReports, services_.preferences, services_.workspace,
         [this](const std::string& message, const std::string& information,
                const std::string& button, const std::string& alternate) {
-            AlertRequest request{message, information};
+            AlertRequest request;
+            request.message = message;
+            request.information = information;
             request.buttons = {button, alternate};
             return services_.alerts.runModal(request).result;
         });

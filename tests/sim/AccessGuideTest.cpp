@@ -96,7 +96,9 @@ TEST_F(AccessGuideTest, TheHighlightFollowsTheUniversalAccessWindowWhileItIsInFr
         EXPECT_EQ(s.highlight.isVisible(), c.visible) << c.what;
         EXPECT_EQ(s.accessGuide->isShown(), c.visible) << c.what;
         EXPECT_EQ(s.highlight.timesOrderedFront(), c.fadeIns) << c.what;
-        if (c.visible) EXPECT_EQ(s.highlight.frame(), universalAccessFrame()) << c.what;
+        if (c.visible) {
+            EXPECT_EQ(s.highlight.frame(), universalAccessFrame()) << c.what;
+        }
     }
     EXPECT_EQ(s.highlight.frame(), (Rect{300, 200, 668, 400}));
 }
@@ -162,7 +164,9 @@ TEST_P(AccessGuideReturnTest, TickingReturnsToKivrelsPaneWhenItWasOpen) {
     EXPECT_EQ(tutorialRequests(), c.tutorialRequests);
     EXPECT_EQ(stored(TBXFirstLaunch).has_value(), c.tutorialRequests == 1);
     EXPECT_EQ(s.tutorial.isOpen(), c.tutorialRequests == 1);
-    if (c.paneOpen) EXPECT_EQ(s.systemPreferences.paneShown(), "Kivrel");
+    if (c.paneOpen) {
+        EXPECT_EQ(s.systemPreferences.paneShown(), "Kivrel");
+    }
     // Polling has ended: nothing more happens.
     s.advance(TBXAXAPIEnabler::kFadeDuration + TBXAXAPIEnabler::kFadeStep);
     const std::size_t lines = s.trace.lines().size();
@@ -180,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
             "PaneOpenTutorialClosed", true, false, Value::boolean(true), {kUserPane}, true, 0},
         ReturnCase{"PaneInstalledForTheSystem", true, true, std::nullopt, {kSystemPane}, true, 1},
         ReturnCase{"PaneNotOpenTheHostQuits", false, false, std::nullopt, {}, false, 0}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(AccessGuideTest, FailuresOfTheHostLeaveTheGuideAsTheySay) {
     // The Universal Access pane cannot be opened: no polling; asked again next time.

@@ -1,0 +1,117 @@
+// Kivrel's pane as the settings host loads it: the plug-in in
+// Kivrel.prefPane/Contents/MacOS/Kivrel, its logic wired to the real platform.
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+
+#include "base/Constants.h"
+#include "base/ValueConversions.h"
+#include "linux/CrashReportFolder.h"
+#include "linux/FilePreferences.h"
+#include "linux/LinuxBundles.h"
+#include "linux/LinuxProcessList.h"
+#include "linux/LocalFiles.h"
+#include "linux/SyslogLog.h"
+#include "model/CommandTable.h"
+#include "pane/TBXKivrelPreferencePane.h"
+#include "platform/UpdateChecker.h"
+#include "qt/DBusNotifications.h"
+#include "qt/FeedUpdateChecker.h"
+#include "qt/PaneTranslations.h"
+#include "qt/QtAlerts.h"
+#include "qt/QtApplication.h"
+#include "qt/QtDesktop.h"
+#include "qt/QtHelpViewer.h"
+#include "qt/QtRunLoop.h"
+#include "qt/QtWebProbe.h"
+#include "ui/PaneForm.h"
+#include "ui/PreferencePanePlugin.h"
+
+namespace kivrel {
+namespace {
+
+/// The bell, for the pane's beeps.
+struct QtBell : Sound {
+    void beep() override { QApplication::beep(); }
+};
+
+class KivrelPanePlugin : public PreferencePanePlugin {
+public:
+    bool initWithBundle(const std::string& bundlePath, PreferencesHost& host) override {
+        bundle_ = bundlePath;
+        translations_ = std::make_unique<PaneTranslations>(bundlePath);
+        const Value::Dictionary info = bundles_.infoDictionary(bundlePath);
+        auto text = [&](const char* key) { return ValueConversions::stringFor(info, key); };
+        updater_ = std::make_unique<FeedUpdateChecker>(
+            text(FeedUpdateChecker::kFeedKey), intValueOfString(text("CFBundleVersion")),
+            [this](const std::string& m, const std::string& i, const std::string& b,
+                   const std::string& a) {
+                AlertRequest request;
+                request.message = m;
+                request.information = i;
+                request.buttons = {b, a};
+                return alerts_.runModal(request).result;
+            },
+            [this](const std::string& page) { desktop_.openURL(page); });
+        help_ = std::make_unique<QtHelpViewer>(preferences_, TBXKivrelPreferencePane::kHelpDomain,
+                                               TBXKVAppID, bundlePath);
+        TBXKivrelPreferencePane::Services s{preferences_, distributed_, processes_,    desktop_,
+                                            bundles_,     files_,       application_,  runLoop_,
+                                            alerts_,      bell_,        log_,          web_,
+                                            *help_,       *updater_,    crashReports_, host};
+        TBXKivrelPreferencePane::initialize(preferences_, log_);
+        pane_ = std::make_unique<TBXKivrelPreferencePane>(
+            s, [this](const std::string& english) { return translations_->translate(english); });
+        return pane_->initWithBundle(bundlePath);
+    }
+
+    QWidget* loadMainView() override {
+        QString page;
+        const std::string book = bundle_ + "/Contents/Resources/Kivrel Help/index.html";
+        if (bundles_.fileExists(book)) page = QString::fromStdString(book);
+        form_ = new PaneForm(*pane_, page);
+        pane_->setView(form_);
+        alerts_.setSheetWindow(form_);
+        return form_;
+    }
+    void mainViewDidLoad() override { pane_->mainViewDidLoad(); }
+    void willSelect() override { pane_->willSelect(); }
+    void didSelect() override { pane_->didSelect(); }
+    int shouldUnselect() override { return pane_->shouldUnselect(); }
+    void didUnselect() override { pane_->didUnselect(); }
+
+    ~KivrelPanePlugin() override {
+        // The form belongs to the host's window; the logic goes first.
+        if (pane_) pane_->setView(nullptr);
+        pane_.reset();
+    }
+
+private:
+    std::string bundle_;
+    SyslogLog log_{"Kivrel"};
+    FilePreferences preferences_;
+    DBusNotifications distributed_;
+    LinuxProcessList processes_;
+    QtDesktop desktop_;
+    LinuxBundles bundles_;
+    LocalFiles files_;
+    QtApplication application_;
+    QtRunLoop runLoop_;
+    QtAlerts alerts_;
+    QtBell bell_;
+    QtWebProbe web_;
+    CrashReportFolder crashReports_;
+    std::unique_ptr<PaneTranslations> translations_;
+    std::unique_ptr<FeedUpdateChecker> updater_;
+    std::unique_ptr<QtHelpViewer> help_;
+    std::unique_ptr<TBXKivrelPreferencePane> pane_;
+    PaneForm* form_ = nullptr;
+};
+
+}  // namespace
+}  // namespace kivrel
+
+extern "C" __attribute__((visibility("default"))) kivrel::PreferencePanePlugin*
+kivrel_preference_pane() {
+    return new kivrel::KivrelPanePlugin;
+}
