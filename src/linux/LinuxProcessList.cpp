@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "base/ValueConversions.h"
@@ -14,6 +17,27 @@
 namespace kivrel {
 
 namespace {
+
+/// The value of a variable in the process's environment; nothing when it is not set or
+/// the environment cannot be read (another user's process).
+std::optional<std::string> environmentOf(std::int32_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string prefix = name + "=";
+    std::string entry;
+    while (std::getline(in, entry, '\0'))
+        if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
+    return std::nullopt;
+}
+
+/// Whether the process runs in this desktop session: the same user, on the same display.
+bool inThisSession(std::int32_t pid) {
+    struct stat info;
+    const std::string folder = "/proc/" + std::to_string(pid);
+    if (::stat(folder.c_str(), &info) != 0 || info.st_uid != ::getuid()) return false;
+    const char* display = std::getenv("DISPLAY");
+    return !display || environmentOf(pid, "DISPLAY") == std::string(display);
+}
 
 std::vector<std::int32_t> runningProcesses() {
     std::vector<std::int32_t> pids;
@@ -50,7 +74,7 @@ std::optional<std::string> LinuxProcessList::bundleIdentifierOfProcess(std::int3
 std::optional<std::int32_t> LinuxProcessList::processWithBundleIdentifier(
     const std::string& bundleIdentifier) {
     for (std::int32_t pid : runningProcesses())
-        if (bundleIdentifierOfProcess(pid) == bundleIdentifier) return pid;
+        if (bundleIdentifierOfProcess(pid) == bundleIdentifier && inThisSession(pid)) return pid;
     return std::nullopt;
 }
 

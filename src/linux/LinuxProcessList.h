@@ -16,7 +16,8 @@ public:
     /// The bundle identifier of the process's program; nothing when the process is gone
     /// or its program lies in no bundle.
     static std::optional<std::string> bundleIdentifierOfProcess(std::int32_t pid);
-    /// The running process with the lowest number whose program has that identifier.
+    /// The running process with the lowest number whose program has that identifier,
+    /// among the user's processes on this session's display.
     std::optional<std::int32_t> processWithBundleIdentifier(
         const std::string& bundleIdentifier) override;
     /// Sends it SIGTERM.

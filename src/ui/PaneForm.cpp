@@ -39,6 +39,8 @@ PaneForm::PaneForm(TBXKivrelPreferencePane& pane, const QString& helpPage) : pan
     layout->addWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this,
             [this](int index) { pane_.tabViewDidSelectTabViewItem(index); });
+    // The pane opens with the keyboard on the agent's switch.
+    setFocusProxy(toggleStateButton_);
 }
 
 QPushButton* PaneForm::helpButton(int tag, const QString& topic) {

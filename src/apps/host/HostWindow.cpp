@@ -58,6 +58,7 @@ bool HostWindow::openPane(const QString& bundlePath, QString* error) {
     pane_->willSelect();
     show();
     activateIgnoringOtherApps();
+    centralWidget()->setFocus(Qt::ActiveWindowFocusReason);
     pane_->didSelect();
     return true;
 }

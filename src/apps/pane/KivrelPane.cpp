@@ -2,6 +2,7 @@
 // Kivrel.prefPane/Contents/MacOS/Kivrel, its logic wired to the real platform.
 #include <QApplication>
 #include <QWidget>
+#include <cstdlib>
 #include <memory>
 
 #include "base/Constants.h"
@@ -88,7 +89,8 @@ public:
 
 private:
     std::string bundle_;
-    SyslogLog log_{"Kivrel"};
+    // Also on standard error when KIVREL_LOG_STDERR is set, as the agent's.
+    SyslogLog log_{"Kivrel", std::getenv("KIVREL_LOG_STDERR") != nullptr};
     FilePreferences preferences_;
     DBusNotifications distributed_;
     LinuxProcessList processes_;

@@ -1,0 +1,95 @@
+// The settings host with Kivrel's pane on a real desktop, beside the installed agent on
+// a private bus: the pane's switch stops and starts the agent, and a kivrel: address
+// for a tab reaches the pane.
+#include "DesktopFixture.h"
+
+namespace kivrel::test {
+namespace {
+
+constexpr std::uint8_t kSpace = 65;
+
+class X11PaneTest : public DesktopFixture {
+protected:
+    void TearDown() override {
+        host_.stop();
+        if (pid_t started = agentOnBus()) ::kill(started, SIGTERM);
+        DesktopFixture::TearDown();
+    }
+
+    /// The pane's plug-in in the bundle, as `cmake --install` puts it.
+    void installPane() {
+        fs::create_directories(panePath_ / "Contents/MacOS");
+        fs::copy_file(KIVREL_PANE_PLUGIN, panePath_ / "Contents/MacOS/Kivrel");
+    }
+    void startHost() {
+        ::setenv("KIVREL_LOG_STDERR", "1", 1);
+        host_ = Process({KIVREL_HOST_BINARY, panePath_.string()}, folder_ / "host.log");
+        ASSERT_TRUE(waitFor([&] { return frameOf("Kivrel").has_value(); }))
+            << "the host did not show the pane: " << hostLog();
+    }
+    std::string hostLog() { return readFile(folder_ / "host.log"); }
+    bool hostSays(const std::string& line, std::size_t times = 1) {
+        return waitForFile(folder_ / "host.log", [&](const std::string& text) {
+            std::size_t n = 0;
+            for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+                ++n;
+            return n >= times;
+        });
+    }
+    /// The process that owns the agent's bus name; 0 when none does.
+    pid_t agentOnBus() {
+        const fs::path out = folder_ / "owner.out";
+        fs::remove(out);
+        Process ask({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                     "--object-path", "/org/freedesktop/DBus", "--method",
+                     "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.kivrel.KivrelAgent"},
+                    out);
+        if (ask.join() != 0) return 0;
+        const std::string text = readFile(out);  // "(uint32 1234,)"
+        const auto digits = text.find_first_of("0123456789");
+        return digits == std::string::npos ? 0 : std::stoi(text.substr(digits));
+    }
+    /// The user switches the agent with the keyboard: the pane opens on its switch.
+    void pressTheSwitch() {
+        ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+        tap(kSpace);
+    }
+
+    Process host_;
+};
+
+TEST_P(X11PaneTest, TheSwitchStopsAndStartsTheAgentAndATabAddressReachesThePane) {
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    const fs::path autostart = folder_ / "config/autostart/KivrelAgent.desktop";
+    ASSERT_TRUE(fs::exists(autostart));
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ASSERT_TRUE(hostSays("Kivrel prefPane: setAgentVisualsOn")) << hostLog();
+
+    ASSERT_NO_FATAL_FAILURE(pressTheSwitch());
+    ASSERT_TRUE(waitFor([&] { return !agent_.running(); }, 20)) << log() << hostLog();
+    EXPECT_TRUE(hostSays("Kivrel prefPane: stopAgent")) << hostLog();
+    EXPECT_TRUE(hostSays("Kivrel prefPane: setAgentVisualsOff")) << hostLog();
+    EXPECT_FALSE(fs::exists(autostart));
+
+    ASSERT_NO_FATAL_FAILURE(pressTheSwitch());
+    EXPECT_TRUE(hostSays("Kivrel prefPane: startAgent")) << hostLog();
+    Process wait({"gdbus", "wait", "--session", "--timeout", "20", "org.kivrel.KivrelAgent"});
+    ASSERT_EQ(wait.join(), 0) << "the pane did not start the agent: " << hostLog();
+    EXPECT_TRUE(hostSays("Kivrel prefPane: setAgentVisualsOn", 2)) << hostLog();
+    EXPECT_TRUE(waitForFile(autostart, [](const std::string&) { return true; }));
+
+    // The address goes to the agent, which asks the running host's pane for the tab.
+    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
+                    folder_ / "hand-off.log");
+    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+    EXPECT_TRUE(hostSays("Kivrel prefPane: switchToTab: 1")) << hostLog();
+    EXPECT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 1")) << hostLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, X11PaneTest, ::testing::Values(kWindowManagers[0]),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace kivrel::test
