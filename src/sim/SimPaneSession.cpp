@@ -28,6 +28,10 @@ SimPaneSession::~SimPaneSession() {
 }
 
 void SimPaneSession::openPane() {
+    if (createPane()) showPane(view);
+}
+
+bool SimPaneSession::createPane() {
     TBXKivrelPreferencePane::Services s{
         preferences,   distributed, agent.processes, agent.workspace,
         agent.bundles, agent.files, application,     agent.runLoop,
@@ -35,11 +39,13 @@ void SimPaneSession::openPane() {
         help,          updater,     crashReports,    host};
     TBXKivrelPreferencePane::initialize(preferences, agent.log);
     pane = std::make_unique<TBXKivrelPreferencePane>(s);
-    if (!pane->initWithBundle(SimBundles::kInstalledPane)) {
-        pane.reset();
-        return;
-    }
-    pane->setView(&view);
+    if (pane->initWithBundle(SimBundles::kInstalledPane)) return true;
+    pane.reset();
+    return false;
+}
+
+void SimPaneSession::showPane(PaneView& paneView) {
+    pane->setView(&paneView);
     pane->mainViewDidLoad();
     pane->willSelect();
     pane->didSelect();

@@ -26,6 +26,10 @@ public:
     /// Makes the pane and runs its life cycle as the host opens it: creation, view
     /// loaded, will select, did select.
     void openPane();
+    /// The same in two steps, for a view of the test's own: the creation (false when
+    /// the pane refused the bundle), then the rest with that view.
+    bool createPane();
+    void showPane(PaneView& paneView);
     /// The host asks to leave the pane; when allowed, the pane is unselected.
     int closePane();
     /// The user clicks the agent's on/off button.
