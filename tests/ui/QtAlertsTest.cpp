@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QTimer>
+#include <optional>
 
 #include "qt/QtAlerts.h"
 
@@ -35,6 +37,28 @@ TEST(QtAlerts, TheHelpButtonLeavesTheAlertUp) {
     QtAlerts alerts;
     EXPECT_EQ(alerts.runModal(request).result, 1001);
     EXPECT_EQ(helped, 1);
+}
+
+TEST(QtAlerts, ASheetBelongsToItsWindowAndAnswersLater) {
+    QWidget window;
+    window.show();
+    QtAlerts alerts;
+    alerts.setSheetWindow(&window);
+    AlertRequest request;
+    request.message = "Key taken";
+    request.showsSuppression = true;
+    std::optional<AlertResponse> answer;
+    alerts.beginSheet(request, [&](const AlertResponse& r) { answer = r; });
+    EXPECT_FALSE(answer);  // the caller went on
+    auto* box = window.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    ASSERT_NE(box->checkBox(), nullptr);
+    box->checkBox()->setChecked(true);
+    box->buttons().at(0)->click();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, kAlertFirstButtonReturn);
+    EXPECT_TRUE(answer->suppressionChecked);
 }
 
 }  // namespace
