@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "base/Color.h"
 
 namespace kivrel {
 
@@ -27,6 +30,28 @@ public:
     virtual void selectTab(int index) = 0;
     /// Gives the five movement key fields a white background.
     virtual void whitenMovementKeyFields() = 0;
+
+    // The settings form. Checkboxes and pop-up items are named by their tags.
+    virtual void setCheckbox(int tag, bool on) = 0;
+    virtual void setSliderValue(int tag, float value) = 0;
+    /// The two repeat sliders, and the two text fields beside them.
+    virtual void setRepeatSlidersEnabled(bool enabled) = 0;
+    virtual void setRepeatFieldsEnabled(bool enabled) = 0;
+    /// Selects the pop-up item with that tag in the horizontal (or vertical) sort
+    /// pop-up; -1 selects none.
+    virtual void selectSortItem(bool horizontal, int tag) = 0;
+    virtual void selectCycleItem(int tag) = 0;
+    /// The persistent-mode cells: which is on, and whether cell 75 can be chosen.
+    virtual void setPersistentCell(int tag, bool cell75Enabled) = 0;
+    virtual void setOverlayColor(const Color& color) = 0;
+    virtual void setDefaultColorButtonEnabled(bool enabled) = 0;
+    /// The activation modifiers: their checkboxes and their glyphs.
+    virtual void setModifierCheckboxes(std::uint32_t mask) = 0;
+    virtual void setModifiersText(const std::string& glyphs) = 0;
+    /// The key field of that tag (the key's index in the key list).
+    virtual void setKeyFieldText(int tag, const std::string& text) = 0;
+    /// The conflict mark of a movement key (index 0 to 4).
+    virtual void setConflictMarkShown(int index, bool shown) = 0;
 };
 
 }  // namespace kivrel

@@ -263,20 +263,6 @@ void TBXKivrelPreferencePane::updatePreferences() {
     readUserPrefs();
 }
 
-void TBXKivrelPreferencePane::readUserPrefs() {
-    Preferences& prefs = services_.preferences;
-    prefs.synchronize(TBXKVAppID);
-    keyCodes_.clear();
-    for (const CommandEntry& entry : kCommandTable) {
-        std::optional<Value> stored = prefs.copyValue(std::string(entry.settingsKey), TBXKVAppID);
-        std::optional<std::int32_t> code = stored ? keyCodeOfAssignment(*stored) : std::nullopt;
-        keyCodes_.push_back(code.value_or(entry.defaultKeyCode));
-    }
-    modifierStateMask_ = static_cast<std::uint32_t>(prefs.getInteger(TBXModifierMask, TBXKVAppID));
-    if (view_)
-        view_->setAutoUpdate(prefs.getBoolean(UpdateChecker::kAutomaticChecksKey, TBXKVAppID));
-}
-
 bool TBXKivrelPreferencePane::hotKeyIsDuplicateAtIndex(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= keyCodes_.size()) return false;
     for (std::size_t j = 0; j < keyCodes_.size(); ++j)

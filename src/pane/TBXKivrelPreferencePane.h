@@ -11,12 +11,14 @@
 #include "model/CrashReportOffer.h"
 #include "pane/PaneView.h"
 #include "platform/Alerts.h"
+#include "platform/Appearance.h"
 #include "platform/Application.h"
 #include "platform/Bundles.h"
 #include "platform/CrashReports.h"
 #include "platform/DistributedNotifications.h"
 #include "platform/Files.h"
 #include "platform/HelpViewer.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/Preferences.h"
 #include "platform/PreferencesHost.h"
 #include "platform/ProcessList.h"
@@ -39,6 +41,12 @@ public:
     static constexpr int NSUnselectNow = 1;
     static constexpr int kGeneralTab = 0;
     static constexpr int kKeysTab = 1;
+    // The form's controls, by tag.
+    static constexpr int kHorizontalWrapTag = 30, kVerticalWrapTag = 31;
+    static constexpr int kKeyRepeatTag = 70, kInitialDelayTag = 71, kRepeatRateTag = 72;
+    static constexpr int kAnimateTag = 73, kDoubleTapTag = 74;
+    static constexpr int kPersistentDoubleTapCell = 74, kPersistentOtherCell = 75;
+    static constexpr int kCycleAscendingItem = 50, kCycleDescendingItem = 51;
     /// The settings domain where help books are registered.
     static constexpr char kHelpDomain[] = "org.kivrel.help";
     static constexpr char kRegisteredBooks[] = "RegisteredBooks";
@@ -47,6 +55,8 @@ public:
         Preferences& preferences;
         DistributedNotifications& distributed;
         ProcessList& processes;
+        KeyboardLayout& keyboardLayout;
+        Appearance& appearance;
         Workspace& workspace;
         Bundles& bundles;
         Files& files;
@@ -89,9 +99,25 @@ public:
     void syncPrefsAndNotifyAgent();
     void updatePreferences();
 
-    // The form: the settings it shows, and the keys assigned twice.
+    // The settings form.
+    /// Loads every setting into the form, storing the defaults the domain lacks.
     void readUserPrefs();
+    /// A checkbox changed (by its tag).
+    void enableChecked(int tag, bool on);
+    /// An item of a pop-up was chosen (by its tag).
+    void popUpSelected(int itemTag);
+    void changeSlider(int tag, float value);
+    void updatePersistentState(int selectedCell);
+    /// The colour well's colour changed; `isTheSystemColor` when it is the desktop's
+    /// highlight colour as the default button put it there (not one picked alike).
+    void updateColorInfo(const Color& color, bool isTheSystemColor);
+    void useSystemColor();
+    void autoUpdateChecked(bool on);
+    void checkForUpdates();
+
+    // Keys and modifiers.
     bool hotKeyIsDuplicateAtIndex(int index) const;
+    std::string modifierGlyphs() const;
 
     // Help, tabs and the web.
     int RegisterMyHelpBook();
@@ -126,6 +152,12 @@ private:
     bool helpBookIsRegistered(const std::string& book);
     /// The name of the pane's help book.
     std::string helpBook() const;
+    void readModifierMask();
+    void readKeyCodes();
+    void readOverlayColor();
+    void showChoicesOfTheirOwn();
+    /// The key's name in the current keyboard layout, without modifiers.
+    std::string keyName(std::int32_t keyCode) const;
 
     Services services_;
     Localizer localize_;

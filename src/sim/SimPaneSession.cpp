@@ -32,11 +32,12 @@ void SimPaneSession::openPane() {
 }
 
 bool SimPaneSession::createPane() {
-    TBXKivrelPreferencePane::Services s{
-        preferences,   distributed, agent.processes, agent.workspace,
-        agent.bundles, agent.files, application,     agent.runLoop,
-        agent.alerts,  agent.sound, agent.log,       agent.web,
-        help,          updater,     crashReports,    host};
+    TBXKivrelPreferencePane::Services s{preferences,   distributed,      agent.processes,
+                                        agent.layout,  agent.appearance, agent.workspace,
+                                        agent.bundles, agent.files,      application,
+                                        agent.runLoop, agent.alerts,     agent.sound,
+                                        agent.log,     agent.web,        help,
+                                        updater,       crashReports,     host};
     TBXKivrelPreferencePane::initialize(preferences, agent.log);
     pane = std::make_unique<TBXKivrelPreferencePane>(s);
     if (pane->initWithBundle(SimBundles::kInstalledPane)) return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ public:
         if (changed_) changed_(index);
     }
     void whitenMovementKeyFields() override { ++whitened; }
+    void setCheckbox(int tag, bool on) override { checkboxes[tag] = on; }
+    void setSliderValue(int tag, float value) override { sliders[tag] = value; }
+    void setRepeatSlidersEnabled(bool enabled) override { slidersEnabled = enabled; }
+    void setRepeatFieldsEnabled(bool enabled) override { fieldsEnabled = enabled; }
+    void selectSortItem(bool horizontal, int tag) override {
+        (horizontal ? horizontalItem : verticalItem) = tag;
+    }
+    void selectCycleItem(int tag) override { cycleItem = tag; }
+    void setPersistentCell(int tag, bool cell75Enabled) override {
+        persistentCell = tag;
+        persistentCell75Enabled = cell75Enabled;
+    }
+    void setOverlayColor(const Color& color) override { overlayColor = color; }
+    void setDefaultColorButtonEnabled(bool enabled) override { defaultColorEnabled = enabled; }
+    void setModifierCheckboxes(std::uint32_t mask) override { modifierBoxes = mask; }
+    void setModifiersText(const std::string& glyphs) override { modifiersText = glyphs; }
+    void setKeyFieldText(int tag, const std::string& text) override { keyFields[tag] = text; }
+    void setConflictMarkShown(int index, bool shown) override { marks[index] = shown; }
 
     std::vector<std::string> tabs{"general", "keys", "appearance", "help"};
     int selected = 0;
@@ -44,6 +63,18 @@ public:
     std::string appName, version, credits;
     bool autoUpdate = false;
     int whitened = 0;
+    std::map<int, bool> checkboxes;
+    std::map<int, float> sliders;
+    bool slidersEnabled = false, fieldsEnabled = false;
+    int horizontalItem = -2, verticalItem = -2, cycleItem = -2;
+    int persistentCell = 0;
+    bool persistentCell75Enabled = true;
+    std::optional<Color> overlayColor;
+    bool defaultColorEnabled = true;
+    std::uint32_t modifierBoxes = 0;
+    std::string modifiersText;
+    std::map<int, std::string> keyFields;
+    std::map<int, bool> marks;
 
 private:
     std::function<void(int)> changed_;

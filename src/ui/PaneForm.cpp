@@ -1,15 +1,21 @@
 #include "ui/PaneForm.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "pane/TBXKivrelPreferencePane.h"
 
@@ -84,7 +90,13 @@ QWidget* PaneForm::makeGeneralTab() {
     auto* updates = new QHBoxLayout;
     autoUpdateButton_ = named(new QCheckBox(tr("Check for updates automatically")),
                               "autoUpdateButton", tr("Check for updates automatically"));
+    connect(autoUpdateButton_, &QCheckBox::clicked, this,
+            [this](bool on) { pane_.autoUpdateChecked(on); });
+    auto* checkNow = named(new QPushButton(tr("Check Now")), "checkForUpdatesButton",
+                           tr("Check for updates now"));
+    connect(checkNow, &QPushButton::clicked, this, [this] { pane_.checkForUpdates(); });
     updates->addWidget(autoUpdateButton_, 1);
+    updates->addWidget(checkNow);
     updates->addWidget(helpButton(3, tr("updates")));
     layout->addLayout(updates);
 
@@ -105,38 +117,202 @@ QWidget* PaneForm::makeGeneralTab() {
     return tab;
 }
 
+QCheckBox* PaneForm::checkbox(int tag, const char* outlet, const QString& title) {
+    auto* box = named(new QCheckBox(title), outlet, title);
+    connect(box, &QCheckBox::clicked, this, [this, tag](bool on) { pane_.enableChecked(tag, on); });
+    checkboxes_[tag] = box;
+    return box;
+}
+
+QSlider* PaneForm::slider(int tag, const char* outlet, const QString& name, QLabel* value) {
+    // Hundredths of the stored value, which is used as it stands.
+    auto* bar = named(new QSlider(Qt::Horizontal), outlet, name);
+    bar->setRange(tag == TBXKivrelPreferencePane::kRepeatRateTag ? 10 : 0,
+                  tag == TBXKivrelPreferencePane::kRepeatRateTag ? 100 : 200);
+    connect(bar, &QSlider::valueChanged, this, [this, tag](int hundredths) {
+        showSliderValues();
+        pane_.changeSlider(tag, static_cast<float>(hundredths) / 100.0f);
+    });
+    value->setAccessibleName(name);
+    sliders_[tag] = bar;
+    return bar;
+}
+
+void PaneForm::showSliderValues() {
+    const double delay = sliders_[TBXKivrelPreferencePane::kInitialDelayTag]->value() / 100.0;
+    const double rate = sliders_[TBXKivrelPreferencePane::kRepeatRateTag]->value() / 100.0;
+    delayTextField_->setText(tr("%1 s").arg(delay, 0, 'f', 2));
+    // The agent repeats every 1.1 s minus the stored rate.
+    repeatTextField_->setText(tr("every %1 s").arg(1.1 - rate, 0, 'f', 2));
+}
+
+QComboBox* PaneForm::popUp(const char* outlet, const QString& name,
+                           std::initializer_list<std::pair<int, QString>> items) {
+    auto* box = named(new QComboBox, outlet, name);
+    for (const auto& [tag, title] : items) box->addItem(title, tag);
+    connect(box, qOverload<int>(&QComboBox::activated), this,
+            [this, box](int index) { pane_.popUpSelected(box->itemData(index).toInt()); });
+    return box;
+}
+
 QWidget* PaneForm::makeKeysTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    auto* movement = named(new QGroupBox(tr("Move the selection")), "movementBox",
-                           tr("Keys that move the selection"));
-    auto* fields = new QFormLayout(movement);
-    const std::array<QString, 5> labels{tr("Up"), tr("Right"), tr("Down"), tr("Left"),
-                                        tr("Under (down the pile)")};
-    const std::array<const char*, 5> outlets{"moveUpHotKey", "moveRightHotKey", "moveDownHotKey",
-                                             "moveLeftHotKey", "moveUnderHotKey"};
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        auto* field = named(new QLineEdit, outlets[i], tr("Key to move %1").arg(labels[i]));
-        field->setReadOnly(true);
-        fields->addRow(labels[i], field);
-        movementKeyFields_[i] = field;
+    struct KeyRow {
+        int tag;
+        const char* outlet;
+        QString label;
+    };
+    const KeyRow movement[] = {{0, "moveUpHotKey", tr("Up")},
+                               {1, "moveRightHotKey", tr("Right")},
+                               {2, "moveDownHotKey", tr("Down")},
+                               {3, "moveLeftHotKey", tr("Left")},
+                               {4, "moveUnderHotKey", tr("Under (down the pile)")}};
+    const KeyRow others[] = {{5, "openPrefPane", tr("Kivrel Preferences")},
+                             {6, "takeScreenshot", tr("Debugging capture")},
+                             {7, "closeWindow", tr("Close the window")},
+                             {8, "showPreview", tr("Show the content")},
+                             {9, "CancelSelection", tr("Cancel")},
+                             {10, "SnapToSelection", tr("Bring to the front")}};
+    auto addFields = [this](QGroupBox* box, const auto& rows, bool marks) {
+        auto* fields = new QFormLayout(box);
+        for (const KeyRow& row : rows) {
+            auto* field = named(new QLineEdit, row.outlet, tr("Key for %1").arg(row.label));
+            field->setReadOnly(true);
+            field->setProperty("tag", row.tag);
+            auto* line = new QHBoxLayout;
+            line->addWidget(field, 1);
+            if (marks) {
+                auto* mark = new QLabel(QStringLiteral("\u26A0"));
+                mark->setObjectName(QStringLiteral("conflictMark%1").arg(row.tag + 5));
+                mark->setAccessibleName(tr("Assigned twice"));
+                mark->setToolTip(tr("This key has another action too"));
+                mark->setStyleSheet(QStringLiteral("color: red;"));
+                mark->hide();
+                line->addWidget(mark);
+                movementKeyFields_[static_cast<std::size_t>(row.tag)] = field;
+                conflictMarks_[static_cast<std::size_t>(row.tag)] = mark;
+            }
+            fields->addRow(row.label, line);
+        }
+    };
+    auto* movementBox = named(new QGroupBox(tr("Move the selection")), "movementBox",
+                              tr("Keys that move the selection"));
+    addFields(movementBox, movement, true);
+    auto* cancelBox = named(new QGroupBox(tr("During a selection")), "cancelBox",
+                            tr("Other keys during a selection"));
+    addFields(cancelBox, others, false);
+    layout->addWidget(movementBox);
+    layout->addWidget(cancelBox);
+
+    auto* modifiers = new QHBoxLayout;
+    modifiers->addWidget(new QLabel(tr("Hold to select:")));
+    const std::pair<std::uint32_t, std::pair<const char*, QString>> boxes[] = {
+        {0x200, {"shiftCheckBox", tr("Shift")}},
+        {0x1000, {"controlCheckBox", tr("Ctrl")}},
+        {0x800, {"optionCheckBox", tr("Alt")}},
+        {0x100, {"commandCheckBox", tr("Super")}}};
+    for (const auto& [bit, box] : boxes) {
+        auto* check = named(new QCheckBox(box.second), box.first, box.second);
+        check->setEnabled(false);  // edited with the key assignment
+        modifierBoxes_[bit] = check;
+        modifiers->addWidget(check);
     }
-    layout->addWidget(movement);
+    modifiersField_ = named(new QLabel, "modifiersField", tr("Modifiers held to select"));
+    modifiers->addWidget(modifiersField_, 1);
+    modifiers->addWidget(helpButton(0, tr("activating Kivrel")));
+    layout->addLayout(modifiers);
     auto* help = new QHBoxLayout;
     help->addStretch(1);
     help->addWidget(helpButton(1, tr("moving the selection")));
+    help->addWidget(helpButton(2, tr("the other keys")));
     layout->addLayout(help);
     layout->addStretch(1);
     return tab;
 }
 
 QWidget* PaneForm::makeAppearanceTab() {
+    using Pane = TBXKivrelPreferencePane;
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    auto* help = new QHBoxLayout;
-    help->addWidget(new QLabel(tr("How the selection looks and moves.")), 1);
-    help->addWidget(helpButton(10, tr("other settings")));
-    layout->addLayout(help);
+    layout->addWidget(checkbox(Pane::kAnimateTag, "animateButton", tr("Glide to the next window")));
+
+    layout->addWidget(checkbox(Pane::kKeyRepeatTag, "keyRepeatButton", tr("Repeat held keys")));
+    auto* repeat = new QFormLayout;
+    delayTextField_ = named(new QLabel, "delayTextField", tr("Delay before repeating"));
+    repeatTextField_ = named(new QLabel, "repeatTextField", tr("Repeat interval"));
+    auto* delayRow = new QHBoxLayout;
+    delayRow->addWidget(slider(Pane::kInitialDelayTag, "repeatDelaySlider",
+                               tr("Delay before repeating"), delayTextField_),
+                        1);
+    delayRow->addWidget(delayTextField_);
+    auto* rateRow = new QHBoxLayout;
+    rateRow->addWidget(
+        slider(Pane::kRepeatRateTag, "repeatRateSlider", tr("Repeat rate"), repeatTextField_), 1);
+    rateRow->addWidget(repeatTextField_);
+    repeat->addRow(tr("Delay"), delayRow);
+    repeat->addRow(tr("Rate"), rateRow);
+    layout->addLayout(repeat);
+
+    auto* order = new QFormLayout;
+    layout->addWidget(checkbox(Pane::kHorizontalWrapTag, "enableHorizontalWrapButton",
+                               tr("Wrap around at the left and right edges")));
+    layout->addWidget(checkbox(Pane::kVerticalWrapTag, "enableVerticalWrapButton",
+                               tr("Wrap around at the top and bottom edges")));
+    horizontalPopup_ = popUp("HorizontalPopup", tr("Compare windows left and right by"),
+                             {{54, tr("the first selected window")},
+                              {53, tr("their left edges")},
+                              {52, tr("their right edges")},
+                              {58, tr("their leading edges")},
+                              {60, tr("their centres")}});
+    verticalPopup_ = popUp("VerticalPopup", tr("Compare windows up and down by"),
+                           {{57, tr("the first selected window")},
+                            {55, tr("their top edges")},
+                            {56, tr("their bottom edges")},
+                            {59, tr("their leading edges")},
+                            {61, tr("their centres")}});
+    cyclePopup_ = popUp("cycleDirectionPopup", tr("The action key cycles"),
+                        {{50, tr("upwards")}, {51, tr("downwards")}});
+    order->addRow(tr("Left and right:"), horizontalPopup_);
+    order->addRow(tr("Up and down:"), verticalPopup_);
+    order->addRow(tr("Cycling:"), cyclePopup_);
+    layout->addLayout(order);
+
+    layout->addWidget(checkbox(Pane::kDoubleTapTag, "doubleTapButton",
+                               tr("Activate with a double tap of the modifiers")));
+    persistentDoubleTap_ = named(new QRadioButton(tr("Stay up after a double tap")),
+                                 "persistentModeMatrix", tr("Stay up after a double tap"));
+    persistentOther_ = named(new QRadioButton(tr("Stay up only while held")),
+                             "persistentModeCell75", tr("Stay up only while held"));
+    for (auto [cell, button] : {std::pair{Pane::kPersistentDoubleTapCell, persistentDoubleTap_},
+                                std::pair{Pane::kPersistentOtherCell, persistentOther_}}) {
+        connect(button, &QRadioButton::clicked, this,
+                [this, cell = cell] { pane_.updatePersistentState(cell); });
+        layout->addWidget(button);
+    }
+
+    auto* colour = new QHBoxLayout;
+    overlayColorWell_ = named(new QPushButton, "overlayColorWell", tr("Overlay colour"),
+                              tr("Opens the colour panel"));
+    defaultColorButton_ = named(new QPushButton(tr("Use the Desktop's Highlight")),
+                                "defaultColorButton", tr("Use the desktop's highlight colour"));
+    connect(defaultColorButton_, &QPushButton::clicked, this, [this] { pane_.useSystemColor(); });
+    connect(overlayColorWell_, &QPushButton::clicked, this, [this] {
+        const QColor picked = QColorDialog::getColor(
+            QColor::fromRgbF(wellColor_.red, wellColor_.green, wellColor_.blue, wellColor_.alpha),
+            this, tr("Overlay colour"), QColorDialog::ShowAlphaChannel);
+        if (!picked.isValid()) return;
+        const Color color{static_cast<float>(picked.redF()), static_cast<float>(picked.greenF()),
+                          static_cast<float>(picked.blueF()), static_cast<float>(picked.alphaF())};
+        setOverlayColor(color);
+        pane_.updateColorInfo(color, false);
+    });
+    colour->addWidget(new QLabel(tr("Colour:")));
+    colour->addWidget(overlayColorWell_);
+    colour->addWidget(defaultColorButton_);
+    colour->addStretch(1);
+    colour->addWidget(helpButton(10, tr("other settings")));
+    layout->addLayout(colour);
     layout->addStretch(1);
     return tab;
 }
@@ -195,6 +371,73 @@ void PaneForm::selectTab(int index) {
 
 void PaneForm::whitenMovementKeyFields() {
     for (QLineEdit* field : movementKeyFields_) field->setStyleSheet("background: white;");
+}
+
+void PaneForm::setCheckbox(int tag, bool on) {
+    if (auto it = checkboxes_.find(tag); it != checkboxes_.end()) it->second->setChecked(on);
+}
+
+void PaneForm::setSliderValue(int tag, float value) {
+    auto it = sliders_.find(tag);
+    if (it == sliders_.end()) return;
+    QSignalBlocker quiet(it->second);  // showing a value writes nothing
+    it->second->setValue(static_cast<int>(std::lround(value * 100.0f)));
+    showSliderValues();
+}
+
+void PaneForm::setRepeatSlidersEnabled(bool enabled) {
+    for (auto& [tag, bar] : sliders_) bar->setEnabled(enabled);
+}
+
+void PaneForm::setRepeatFieldsEnabled(bool enabled) {
+    delayTextField_->setEnabled(enabled);
+    repeatTextField_->setEnabled(enabled);
+}
+
+void PaneForm::selectSortItem(bool horizontal, int tag) {
+    QComboBox* box = horizontal ? horizontalPopup_ : verticalPopup_;
+    box->setCurrentIndex(box->findData(tag));  // -1, no item, for a tag it lacks
+}
+
+void PaneForm::selectCycleItem(int tag) {
+    cyclePopup_->setCurrentIndex(cyclePopup_->findData(tag));
+}
+
+void PaneForm::setPersistentCell(int tag, bool cell75Enabled) {
+    (tag == TBXKivrelPreferencePane::kPersistentDoubleTapCell ? persistentDoubleTap_
+                                                              : persistentOther_)
+        ->setChecked(true);
+    persistentOther_->setEnabled(cell75Enabled);
+}
+
+void PaneForm::setOverlayColor(const Color& color) {
+    wellColor_ = color;
+    const QColor shown = QColor::fromRgbF(color.red, color.green, color.blue, color.alpha);
+    overlayColorWell_->setStyleSheet(QStringLiteral("background: %1;").arg(shown.name()));
+    overlayColorWell_->setText(shown.name());
+}
+
+void PaneForm::setDefaultColorButtonEnabled(bool enabled) {
+    defaultColorButton_->setEnabled(enabled);
+}
+
+void PaneForm::setModifierCheckboxes(std::uint32_t mask) {
+    for (auto& [bit, box] : modifierBoxes_) box->setChecked((mask & bit) != 0);
+}
+
+void PaneForm::setModifiersText(const std::string& glyphs) {
+    modifiersField_->setText(QString::fromStdString(glyphs));
+}
+
+void PaneForm::setKeyFieldText(int tag, const std::string& text) {
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        if (field->property("tag").toInt() == tag && field->property("tag").isValid())
+            field->setText(QString::fromStdString(text));
+}
+
+void PaneForm::setConflictMarkShown(int index, bool shown) {
+    if (index >= 0 && index < static_cast<int>(conflictMarks_.size()))
+        conflictMarks_[static_cast<std::size_t>(index)]->setVisible(shown);
 }
 
 }  // namespace kivrel

@@ -3,10 +3,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <map>
 
 #include "pane/PaneView.h"
 
 class QCheckBox;
+class QComboBox;
+class QRadioButton;
+class QSlider;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +43,19 @@ public:
     std::optional<int> tabWithIdentifier(const std::string& identifier) override;
     void selectTab(int index) override;
     void whitenMovementKeyFields() override;
+    void setCheckbox(int tag, bool on) override;
+    void setSliderValue(int tag, float value) override;
+    void setRepeatSlidersEnabled(bool enabled) override;
+    void setRepeatFieldsEnabled(bool enabled) override;
+    void selectSortItem(bool horizontal, int tag) override;
+    void selectCycleItem(int tag) override;
+    void setPersistentCell(int tag, bool cell75Enabled) override;
+    void setOverlayColor(const Color& color) override;
+    void setDefaultColorButtonEnabled(bool enabled) override;
+    void setModifierCheckboxes(std::uint32_t mask) override;
+    void setModifiersText(const std::string& glyphs) override;
+    void setKeyFieldText(int tag, const std::string& text) override;
+    void setConflictMarkShown(int index, bool shown) override;
 
     QTabWidget* tabs() const { return tabs_; }
 
@@ -48,6 +65,11 @@ private:
     QWidget* makeAppearanceTab();
     QWidget* makeHelpTab(const QString& helpPage);
     QPushButton* helpButton(int tag, const QString& topic);
+    QCheckBox* checkbox(int tag, const char* outlet, const QString& title);
+    QSlider* slider(int tag, const char* outlet, const QString& name, QLabel* value);
+    QComboBox* popUp(const char* outlet, const QString& name,
+                     std::initializer_list<std::pair<int, QString>> items);
+    void showSliderValues();
 
     TBXKivrelPreferencePane& pane_;
     QTabWidget* tabs_ = nullptr;
@@ -59,6 +81,21 @@ private:
     QCheckBox* autoUpdateButton_ = nullptr;
     QTextBrowser* helpFileView_ = nullptr;
     std::array<QLineEdit*, 5> movementKeyFields_{};
+    std::array<QLabel*, 5> conflictMarks_{};
+    std::map<int, QCheckBox*> checkboxes_;
+    std::map<int, QSlider*> sliders_;
+    QLabel* delayTextField_ = nullptr;
+    QLabel* repeatTextField_ = nullptr;
+    QComboBox* horizontalPopup_ = nullptr;
+    QComboBox* verticalPopup_ = nullptr;
+    QComboBox* cyclePopup_ = nullptr;
+    QRadioButton* persistentDoubleTap_ = nullptr;
+    QRadioButton* persistentOther_ = nullptr;
+    QPushButton* overlayColorWell_ = nullptr;
+    QPushButton* defaultColorButton_ = nullptr;
+    std::map<std::uint32_t, QCheckBox*> modifierBoxes_;
+    QLabel* modifiersField_ = nullptr;
+    Color wellColor_;
 };
 
 }  // namespace kivrel

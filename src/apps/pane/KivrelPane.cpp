@@ -13,6 +13,7 @@
 #include "linux/LinuxProcessList.h"
 #include "linux/LocalFiles.h"
 #include "linux/SyslogLog.h"
+#include "linux/XkbKeyboardLayout.h"
 #include "model/CommandTable.h"
 #include "pane/TBXKivrelPreferencePane.h"
 #include "platform/UpdateChecker.h"
@@ -27,6 +28,8 @@
 #include "qt/QtWebProbe.h"
 #include "ui/PaneForm.h"
 #include "ui/PreferencePanePlugin.h"
+#include "x11/X11Keyboard.h"
+#include "x11/XcbConnection.h"
 
 namespace kivrel {
 namespace {
@@ -56,10 +59,10 @@ public:
             [this](const std::string& page) { desktop_.openURL(page); });
         help_ = std::make_unique<QtHelpViewer>(preferences_, TBXKivrelPreferencePane::kHelpDomain,
                                                TBXKVAppID, bundlePath);
-        TBXKivrelPreferencePane::Services s{preferences_, distributed_, processes_,    desktop_,
-                                            bundles_,     files_,       application_,  runLoop_,
-                                            alerts_,      bell_,        log_,          web_,
-                                            *help_,       *updater_,    crashReports_, host};
+        TBXKivrelPreferencePane::Services s{
+            preferences_, distributed_, processes_,   keyboardLayout_, desktop_,      desktop_,
+            bundles_,     files_,       application_, runLoop_,        alerts_,       bell_,
+            log_,         web_,         *help_,       *updater_,       crashReports_, host};
         TBXKivrelPreferencePane::initialize(preferences_, log_);
         pane_ = std::make_unique<TBXKivrelPreferencePane>(
             s, [this](const std::string& english) { return translations_->translate(english); });
@@ -94,6 +97,17 @@ private:
     FilePreferences preferences_;
     DBusNotifications distributed_;
     LinuxProcessList processes_;
+    /// Key names under the display's keyboard map, or a US map without a display.
+    std::unique_ptr<XcbConnection> x_ = openDisplay();
+    std::unique_ptr<X11Keyboard> liveLayout_ = x_ ? std::make_unique<X11Keyboard>(*x_) : nullptr;
+    std::unique_ptr<XkbKeyboardLayout> usLayout_ = XkbKeyboardLayout::fromNames("us");
+    KeyboardLayout& keyboardLayout_ = liveLayout_ ? static_cast<KeyboardLayout&>(*liveLayout_)
+                                                  : static_cast<KeyboardLayout&>(*usLayout_);
+
+    static std::unique_ptr<XcbConnection> openDisplay() {
+        std::string error;
+        return XcbConnection::open(error);
+    }
     QtDesktop desktop_;
     LinuxBundles bundles_;
     LocalFiles files_;
