@@ -50,6 +50,9 @@ public:
     virtual void setModifiersText(const std::string& glyphs) = 0;
     /// The key field of that tag (the key's index in the key list).
     virtual void setKeyFieldText(int tag, const std::string& text) = 0;
+    /// The key field of that tag (-1: the one being edited) in the look of text being
+    /// edited with everything selected, or plain on white.
+    virtual void highlightKeyField(int tag, bool highlighted) = 0;
     /// The conflict mark of a movement key (index 0 to 4).
     virtual void setConflictMarkShown(int index, bool shown) = 0;
 };

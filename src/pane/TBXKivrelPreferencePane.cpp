@@ -35,7 +35,8 @@ TBXKivrelPreferencePane::TBXKivrelPreferencePane(const Services& services, Local
     : services_(services), localize_(std::move(localize)) {}
 
 TBXKivrelPreferencePane::~TBXKivrelPreferencePane() {
-    services_.runLoop.cancelPreviousPerformRequests(this, "relaunch");
+    for (const char* selector : {"relaunch", "clickModifierMatrix", "modifierOnAgain"})
+        services_.runLoop.cancelPreviousPerformRequests(this, selector);
     for (auto token : observers_) services_.distributed.removeObserver(token);
     if (tutorialObserver_) local_.removeObserver(*tutorialObserver_);
 }
@@ -144,6 +145,9 @@ void TBXKivrelPreferencePane::willSelect() {
     debugLog("Kivrel prefPane: willSelect");
     readUserPrefs();
     updateAgentVisuals();
+    // Re-saves the modifiers, refreshes the marks and raises the conflict alert if needed.
+    services_.runLoop.performAfterDelay(this, "clickModifierMatrix", 0,
+                                        [this] { updateButtonStates(0u); });
 }
 
 void TBXKivrelPreferencePane::didSelect() {

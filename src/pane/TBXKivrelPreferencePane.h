@@ -116,8 +116,17 @@ public:
     void checkForUpdates();
 
     // Keys and modifiers.
+    /// A key went down in the key field of that tag (the key's index), or the field
+    /// was about to be edited otherwise (nothing): assigns the key when it is free.
+    void captureKey(int tag, std::optional<std::uint16_t> keyDown);
+    /// The keys tab came up: the movement keys' names, their marks, the conflicts alert.
+    void updateHotKeyFields();
     bool hotKeyIsDuplicateAtIndex(int index) const;
     std::string modifierGlyphs() const;
+    /// A modifier checkbox (its tag is its bit) changed to that state.
+    void updateModifierStates(std::uint32_t bit, bool on);
+    /// The modifier matrix was clicked; its selected cell's tag, if a cell is selected.
+    void updateButtonStates(std::optional<std::uint32_t> selectedCell);
 
     // Help, tabs and the web.
     int RegisterMyHelpBook();
@@ -153,6 +162,12 @@ private:
     /// The name of the pane's help book.
     std::string helpBook() const;
     void readModifierMask();
+    void writeModifierMask();
+    void refuseToClearLastModifier();
+    void refreshConflictMarks();
+    bool movementKeysConflict() const;
+    /// Whether the alert's suppression setting holds true.
+    bool suppressed(const char* key);
     void readKeyCodes();
     void readOverlayColor();
     void showChoicesOfTheirOwn();

@@ -56,6 +56,7 @@ void TBXKivrelPreferencePane::tabViewDidSelectTabViewItem(int index) {
     debugLog("Kivrel prefPane: tabView:didSelectTabVewItem " + std::to_string(index));
     readUserPrefs();
     if (index == kGeneralTab) updateAgentVisuals();
+    if (index == kKeysTab) updateHotKeyFields();
 }
 
 void TBXKivrelPreferencePane::launchURL(const std::string& url) {

@@ -54,6 +54,7 @@ public:
     void setModifiersText(const std::string& glyphs) override { modifiersText = glyphs; }
     void setKeyFieldText(int tag, const std::string& text) override { keyFields[tag] = text; }
     void setConflictMarkShown(int index, bool shown) override { marks[index] = shown; }
+    void highlightKeyField(int tag, bool highlighted) override { highlights[tag] = highlighted; }
 
     std::vector<std::string> tabs{"general", "keys", "appearance", "help"};
     int selected = 0;
@@ -75,6 +76,7 @@ public:
     std::string modifiersText;
     std::map<int, std::string> keyFields;
     std::map<int, bool> marks;
+    std::map<int, bool> highlights;
 
 private:
     std::function<void(int)> changed_;

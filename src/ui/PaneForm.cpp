@@ -435,6 +435,20 @@ void PaneForm::setKeyFieldText(int tag, const std::string& text) {
             field->setText(QString::fromStdString(text));
 }
 
+void PaneForm::highlightKeyField(int tag, bool highlighted) {
+    QLineEdit* field = nullptr;
+    for (QLineEdit* f : findChildren<QLineEdit*>())
+        if (tag < 0 ? f->hasFocus()
+                    : (f->property("tag").isValid() && f->property("tag").toInt() == tag))
+            field = f;
+    if (!field) return;
+    field->setStyleSheet(highlighted ? QString() : QStringLiteral("background: white;"));
+    if (highlighted)
+        field->selectAll();
+    else
+        field->deselect();
+}
+
 void PaneForm::setConflictMarkShown(int index, bool shown) {
     if (index >= 0 && index < static_cast<int>(conflictMarks_.size()))
         conflictMarks_[static_cast<std::size_t>(index)]->setVisible(shown);

@@ -56,6 +56,7 @@ public:
     void setModifiersText(const std::string& glyphs) override;
     void setKeyFieldText(int tag, const std::string& text) override;
     void setConflictMarkShown(int index, bool shown) override;
+    void highlightKeyField(int tag, bool highlighted) override;
 
     QTabWidget* tabs() const { return tabs_; }
 

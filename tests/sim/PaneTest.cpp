@@ -109,12 +109,15 @@ TEST_F(PaneTest, LeavingWithTwoEqualMovementKeysAsksFirst) {
     p.pane->readUserPrefs();
     p.agent.alerts.answerNext({kAlertSecondButtonReturn, false});
     EXPECT_EQ(p.closePane(), Pane::NSUnselectCancel);
-    ASSERT_EQ(p.agent.alerts.shown().size(), 1u);
+    // The question, then on the keys tab the sheet about the conflicts.
+    ASSERT_EQ(p.agent.alerts.shown().size(), 2u);
     const AlertRequest& alert = p.agent.alerts.shown()[0];
     EXPECT_EQ(alert.message, "Quit while key conflicts exist?");
     EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Quit", "Cancel"}));
     EXPECT_EQ(alert.helpAnchor, std::optional<std::string>("closeDialog"));
     EXPECT_EQ(p.view.selected, Pane::kKeysTab);
+    EXPECT_EQ(p.agent.alerts.shown()[1].message, "There are conflicts with the marked keys.");
+    EXPECT_TRUE(p.agent.alerts.answerSheet());
 
     p.agent.alerts.answerNext({kAlertFirstButtonReturn, false});
     const std::size_t notices = p.agent.bus.count(TBXKVPrefsChanged);
