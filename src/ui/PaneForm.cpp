@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "pane/TBXKivrelPreferencePane.h"
+#include "ui/KeyField.h"
 
 namespace kivrel {
 
@@ -177,8 +178,11 @@ QWidget* PaneForm::makeKeysTab() {
     auto addFields = [this](QGroupBox* box, const auto& rows, bool marks) {
         auto* fields = new QFormLayout(box);
         for (const KeyRow& row : rows) {
-            auto* field = named(new QLineEdit, row.outlet, tr("Key for %1").arg(row.label));
-            field->setReadOnly(true);
+            auto* field = named(
+                new KeyField([this, tag = row.tag](std::optional<std::uint16_t> key) {
+                    if (key) pane_.captureKey(tag, key);
+                }),
+                row.outlet, tr("Key for %1").arg(row.label), tr("Type the key that does this"));
             field->setProperty("tag", row.tag);
             auto* line = new QHBoxLayout;
             line->addWidget(field, 1);
@@ -214,7 +218,8 @@ QWidget* PaneForm::makeKeysTab() {
         {0x100, {"commandCheckBox", tr("Super")}}};
     for (const auto& [bit, box] : boxes) {
         auto* check = named(new QCheckBox(box.second), box.first, box.second);
-        check->setEnabled(false);  // edited with the key assignment
+        connect(check, &QCheckBox::clicked, this,
+                [this, bit = bit](bool on) { pane_.updateModifierStates(bit, on); });
         modifierBoxes_[bit] = check;
         modifiers->addWidget(check);
     }

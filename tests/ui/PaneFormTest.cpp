@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +95,46 @@ TEST_F(PaneFormTest, TheSwitchWorksFromTheKeyboardAndShowsTheAgentsState) {
     EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(status->text(), "Kivrel Disabled");
     EXPECT_TRUE(status->styleSheet().contains("red"));
+}
+
+TEST_F(PaneFormTest, KeysTypedIntoTheFieldsAreAssignedAndReturnMovesOn) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->tabs()->setCurrentIndex(1);
+    auto* under = control<QLineEdit>("moveUnderHotKey");
+    auto* right = control<QLineEdit>("moveRightHotKey");
+    ASSERT_TRUE(under && right);
+    EXPECT_EQ(under->text(), "/");
+
+    under->setFocus();
+    QTest::keyClick(under, Qt::Key_F);
+    EXPECT_EQ(under->text(), "F");
+    MemoryPreferences stored(p.agent.store);
+    EXPECT_EQ(stored.copyValue(TBXUnderPref, TBXKVAppID),
+              Value::dictionary({{"keycode", Value::string("3")}}));
+
+    QTest::keyClick(under, Qt::Key_Space);  // the preview key's: refused in a sheet
+    EXPECT_EQ(under->text(), "F");
+    ASSERT_EQ(p.agent.alerts.sheetsUp(), 1u);
+    EXPECT_EQ(p.agent.alerts.shown().back().message, "___ is already in use.");
+    EXPECT_TRUE(p.agent.alerts.answerSheet());
+
+    right->setFocus();
+    QTest::keyClick(right, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(right->text(), "\u2305");
+    QTest::keyClick(right, Qt::Key_Return);  // on to the next field
+    EXPECT_TRUE(control<QLineEdit>("moveDownHotKey")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(right->hasFocus());
+
+    // The modifiers: Ctrl+Super.
+    control<QCheckBox>("commandCheckBox")->click();
+    control<QCheckBox>("optionCheckBox")->click();
+    stored.synchronize(TBXKVAppID);
+    EXPECT_EQ(stored.copyValue(TBXModifierMask, TBXKVAppID), Value::integer(0x1100));
+    EXPECT_EQ(control<QLabel>("modifiersField")->text(), "\u2303\u2318");
 }
 
 }  // namespace
