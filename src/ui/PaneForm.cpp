@@ -44,8 +44,11 @@ PaneForm::PaneForm(TBXKivrelPreferencePane& pane, const QString& helpPage) : pan
     tabs_->addTab(makeAppearanceTab(), tr("Appearance"));
     tabs_->addTab(makeHelpTab(helpPage), tr("Help"));
     layout->addWidget(tabs_);
-    connect(tabs_, &QTabWidget::currentChanged, this,
-            [this](int index) { pane_.tabViewDidSelectTabViewItem(index); });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        pane_.tabViewDidSelectTabViewItem(index);
+        // On the keys tab the keyboard goes to the first key field, ready for a key.
+        if (index == TBXKivrelPreferencePane::kKeysTab) movementKeyFields_[0]->setFocus();
+    });
     // The pane opens with the keyboard on the agent's switch.
     setFocusProxy(toggleStateButton_);
 }
@@ -212,12 +215,12 @@ QWidget* PaneForm::makeKeysTab() {
     auto* modifiers = new QHBoxLayout;
     modifiers->addWidget(new QLabel(tr("Hold to select:")));
     const std::pair<std::uint32_t, std::pair<const char*, QString>> boxes[] = {
-        {0x200, {"shiftCheckBox", tr("Shift")}},
-        {0x1000, {"controlCheckBox", tr("Ctrl")}},
-        {0x800, {"optionCheckBox", tr("Alt")}},
-        {0x100, {"commandCheckBox", tr("Super")}}};
+        {0x200, {"shiftCheckBox", tr("&Shift")}},
+        {0x1000, {"controlCheckBox", tr("C&trl")}},
+        {0x800, {"optionCheckBox", tr("&Alt")}},
+        {0x100, {"commandCheckBox", tr("S&uper")}}};
     for (const auto& [bit, box] : boxes) {
-        auto* check = named(new QCheckBox(box.second), box.first, box.second);
+        auto* check = named(new QCheckBox(box.second), box.first, QString(box.second).remove('&'));
         connect(check, &QCheckBox::clicked, this,
                 [this, bit = bit](bool on) { pane_.updateModifierStates(bit, on); });
         modifierBoxes_[bit] = check;

@@ -6,7 +6,7 @@
 namespace kivrel::test {
 namespace {
 
-constexpr std::uint8_t kSpace = 65;
+constexpr std::uint8_t kSpace = 65, kD = 40, kU = 30, kSuper = 133;
 
 class X11PaneTest : public DesktopFixture {
 protected:
@@ -86,6 +86,49 @@ TEST_P(X11PaneTest, TheSwitchStopsAndStartsTheAgentAndATabAddressReachesThePane)
     ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
     EXPECT_TRUE(hostSays("Kivrel prefPane: switchToTab: 1")) << hostLog();
     EXPECT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 1")) << hostLog();
+}
+
+TEST_P(X11PaneTest, AKeyAndModifiersChosenInThePaneServeTheNextSelection) {
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(standardDesktop());
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    // The keys tab, through the agent; the first key field takes the keyboard.
+    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
+                    folder_ / "hand-off.log");
+    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 1")) << hostLog();
+    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+
+    tap(kReturn);  // on to the field of the right key
+    tap(kD);
+    auto settled = [&](const char* key, const Value& value) {
+        return waitFor(
+            [&] {
+                FilePreferences settings;
+                return settings.copyValue(key, "org.kivrel.Kivrel") == std::optional<Value>(value);
+            },
+            10);
+    };
+    ASSERT_TRUE(settled("moveRightHotKey", Value::dictionary({{"keycode", Value::string("2")}})))
+        << hostLog();
+    // Super on, Alt off, with the checkboxes' access keys.
+    key(kAlt, true);
+    tap(kU);
+    tap(kA);
+    key(kAlt, false);
+    ASSERT_TRUE(settled("modifierKeyMask", Value::integer(0x1100))) << hostLog();
+
+    ASSERT_NO_FATAL_FAILURE(bringToFront("left"));
+    const std::string expected = expectedAfter(1);
+    key(kControl, true);
+    key(kSuper, true);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    tap(kD);
+    EXPECT_TRUE(waitFor([&] { return overlayOn(expected); })) << log();
+    key(kSuper, false);
+    key(kControl, false);
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == expected && !overlay(); })) << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Openbox, X11PaneTest, ::testing::Values(kWindowManagers[0]),
