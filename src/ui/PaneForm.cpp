@@ -122,7 +122,7 @@ QWidget* PaneForm::makeGeneralTab() {
 }
 
 QCheckBox* PaneForm::checkbox(int tag, const char* outlet, const QString& title) {
-    auto* box = named(new QCheckBox(title), outlet, title);
+    auto* box = named(new QCheckBox(title), outlet, QString(title).remove('&'));
     connect(box, &QCheckBox::clicked, this, [this, tag](bool on) { pane_.enableChecked(tag, on); });
     checkboxes_[tag] = box;
     return box;
@@ -264,9 +264,9 @@ QWidget* PaneForm::makeAppearanceTab() {
 
     auto* order = new QFormLayout;
     layout->addWidget(checkbox(Pane::kHorizontalWrapTag, "enableHorizontalWrapButton",
-                               tr("Wrap around at the left and right edges")));
+                               tr("&Wrap around at the left and right edges")));
     layout->addWidget(checkbox(Pane::kVerticalWrapTag, "enableVerticalWrapButton",
-                               tr("Wrap around at the top and bottom edges")));
+                               tr("Wrap around at the top and bottom &edges")));
     horizontalPopup_ = popUp("HorizontalPopup", tr("Compare windows left and right by"),
                              {{54, tr("the first selected window")},
                               {53, tr("their left edges")},

@@ -6,7 +6,7 @@
 namespace kivrel::test {
 namespace {
 
-constexpr std::uint8_t kSpace = 65, kD = 40, kU = 30, kSuper = 133;
+constexpr std::uint8_t kSpace = 65, kD = 40, kU = 30, kW = 25, kSuper = 133;
 
 class X11PaneTest : public DesktopFixture {
 protected:
@@ -129,6 +129,36 @@ TEST_P(X11PaneTest, AKeyAndModifiersChosenInThePaneServeTheNextSelection) {
     key(kSuper, false);
     key(kControl, false);
     EXPECT_TRUE(waitFor([&] { return activeTitle() == expected && !overlay(); })) << log();
+}
+
+TEST_P(X11PaneTest, WrappingSwitchedOffInThePaneStopsTheAgentAtTheEdge) {
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(standardDesktop());
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/appearance"},
+                    folder_ / "hand-off.log");
+    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 2")) << hostLog();
+    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+    key(kAlt, true);
+    tap(kW);  // the horizontal wrap's access key
+    key(kAlt, false);
+    ASSERT_TRUE(waitFor([&] {
+        FilePreferences settings;
+        return settings.copyValue("EnableHorizontalWrap", "org.kivrel.Kivrel") ==
+               std::optional<Value>(Value::boolean(false));
+    })) << hostLog();
+    host_.stop();  // its window would be the next one to the right
+    ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
+
+    ASSERT_NO_FATAL_FAILURE(bringToFront("right"));
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+    tap(kRight);  // the rightmost: with wrapping off it stays
+    EXPECT_FALSE(waitFor([&] { return !overlayOn("right"); }, 1)) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "right" && !overlay(); })) << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Openbox, X11PaneTest, ::testing::Values(kWindowManagers[0]),
