@@ -92,11 +92,11 @@ QWidget* PaneForm::makeGeneralTab() {
     layout->addWidget(creditsField_, 1);
 
     auto* updates = new QHBoxLayout;
-    autoUpdateButton_ = named(new QCheckBox(tr("Check for updates automatically")),
+    autoUpdateButton_ = named(new QCheckBox(tr("Check for updates &automatically")),
                               "autoUpdateButton", tr("Check for updates automatically"));
     connect(autoUpdateButton_, &QCheckBox::clicked, this,
             [this](bool on) { pane_.autoUpdateChecked(on); });
-    auto* checkNow = named(new QPushButton(tr("Check Now")), "checkForUpdatesButton",
+    auto* checkNow = named(new QPushButton(tr("Check &Now")), "checkForUpdatesButton",
                            tr("Check for updates now"));
     connect(checkNow, &QPushButton::clicked, this, [this] { pane_.checkForUpdates(); });
     updates->addWidget(autoUpdateButton_, 1);
@@ -243,9 +243,10 @@ QWidget* PaneForm::makeAppearanceTab() {
     using Pane = TBXKivrelPreferencePane;
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
-    layout->addWidget(checkbox(Pane::kAnimateTag, "animateButton", tr("Glide to the next window")));
+    layout->addWidget(
+        checkbox(Pane::kAnimateTag, "animateButton", tr("&Glide to the next window")));
 
-    layout->addWidget(checkbox(Pane::kKeyRepeatTag, "keyRepeatButton", tr("Repeat held keys")));
+    layout->addWidget(checkbox(Pane::kKeyRepeatTag, "keyRepeatButton", tr("&Repeat held keys")));
     auto* repeat = new QFormLayout;
     delayTextField_ = named(new QLabel, "delayTextField", tr("Delay before repeating"));
     repeatTextField_ = named(new QLabel, "repeatTextField", tr("Repeat interval"));
@@ -258,8 +259,13 @@ QWidget* PaneForm::makeAppearanceTab() {
     rateRow->addWidget(
         slider(Pane::kRepeatRateTag, "repeatRateSlider", tr("Repeat rate"), repeatTextField_), 1);
     rateRow->addWidget(repeatTextField_);
-    repeat->addRow(tr("Delay"), delayRow);
-    repeat->addRow(tr("Rate"), rateRow);
+    // The labels' access keys give the keyboard to their sliders.
+    auto* delayLabel = new QLabel(tr("De&lay"));
+    delayLabel->setBuddy(sliders_[Pane::kInitialDelayTag]);
+    auto* rateLabel = new QLabel(tr("Ra&te"));
+    rateLabel->setBuddy(sliders_[Pane::kRepeatRateTag]);
+    repeat->addRow(delayLabel, delayRow);
+    repeat->addRow(rateLabel, rateRow);
     layout->addLayout(repeat);
 
     auto* order = new QFormLayout;
@@ -281,16 +287,16 @@ QWidget* PaneForm::makeAppearanceTab() {
                             {61, tr("their centres")}});
     cyclePopup_ = popUp("cycleDirectionPopup", tr("The action key cycles"),
                         {{50, tr("upwards")}, {51, tr("downwards")}});
-    order->addRow(tr("Left and right:"), horizontalPopup_);
-    order->addRow(tr("Up and down:"), verticalPopup_);
-    order->addRow(tr("Cycling:"), cyclePopup_);
+    order->addRow(tr("Left and r&ight:"), horizontalPopup_);
+    order->addRow(tr("Up and &down:"), verticalPopup_);
+    order->addRow(tr("C&ycling:"), cyclePopup_);
     layout->addLayout(order);
 
     layout->addWidget(checkbox(Pane::kDoubleTapTag, "doubleTapButton",
-                               tr("Activate with a double tap of the modifiers")));
-    persistentDoubleTap_ = named(new QRadioButton(tr("Stay up after a double tap")),
+                               tr("Activate with a double ta&p of the modifiers")));
+    persistentDoubleTap_ = named(new QRadioButton(tr("Stay &up after a double tap")),
                                  "persistentModeMatrix", tr("Stay up after a double tap"));
-    persistentOther_ = named(new QRadioButton(tr("Stay up only while held")),
+    persistentOther_ = named(new QRadioButton(tr("Stay up &only while held")),
                              "persistentModeCell75", tr("Stay up only while held"));
     for (auto [cell, button] : {std::pair{Pane::kPersistentDoubleTapCell, persistentDoubleTap_},
                                 std::pair{Pane::kPersistentOtherCell, persistentOther_}}) {
@@ -302,7 +308,7 @@ QWidget* PaneForm::makeAppearanceTab() {
     auto* colour = new QHBoxLayout;
     overlayColorWell_ = named(new QPushButton, "overlayColorWell", tr("Overlay colour"),
                               tr("Opens the colour panel"));
-    defaultColorButton_ = named(new QPushButton(tr("Use the Desktop's Highlight")),
+    defaultColorButton_ = named(new QPushButton(tr("Use the Desktop's &Highlight")),
                                 "defaultColorButton", tr("Use the desktop's highlight colour"));
     connect(defaultColorButton_, &QPushButton::clicked, this, [this] { pane_.useSystemColor(); });
     connect(overlayColorWell_, &QPushButton::clicked, this, [this] {
@@ -315,7 +321,9 @@ QWidget* PaneForm::makeAppearanceTab() {
         setOverlayColor(color);
         pane_.updateColorInfo(color, false);
     });
-    colour->addWidget(new QLabel(tr("Colour:")));
+    auto* colourLabel = new QLabel(tr("&Colour:"));
+    colourLabel->setBuddy(overlayColorWell_);  // its access key opens the colour panel
+    colour->addWidget(colourLabel);
     colour->addWidget(overlayColorWell_);
     colour->addWidget(defaultColorButton_);
     colour->addStretch(1);

@@ -2,6 +2,7 @@
 // a private bus: the pane's switch stops and starts the agent, and a kivrel: address
 // for a tab reaches the pane.
 #include "DesktopFixture.h"
+#include "base/ColorArchive.h"
 
 namespace kivrel::test {
 namespace {
@@ -29,12 +30,8 @@ protected:
     }
     std::string hostLog() { return readFile(folder_ / "host.log"); }
     bool hostSays(const std::string& line, std::size_t times = 1) {
-        return waitForFile(folder_ / "host.log", [&](const std::string& text) {
-            std::size_t n = 0;
-            for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-                ++n;
-            return n >= times;
-        });
+        return waitForFile(folder_ / "host.log",
+                           [&](const std::string& text) { return count(text, line) >= times; });
     }
     /// The process that owns the agent's bus name; 0 when none does.
     pid_t agentOnBus() {
@@ -53,6 +50,57 @@ protected:
     void pressTheSwitch() {
         ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
         tap(kSpace);
+    }
+
+    /// Opens the colour panel with the colour well's access key and types a colour
+    /// into the panel's HTML field.
+    void pickColour(const std::string& hex) {
+        constexpr std::uint8_t kC = 54, kH = 43;
+        const std::map<char, std::uint8_t> digits = {
+            {'0', 19}, {'1', 10}, {'2', 11}, {'3', 12}, {'4', 13}, {'5', 14}, {'6', 15}, {'7', 16},
+            {'8', 17}, {'9', 18}, {'a', 38}, {'b', 56}, {'c', 54}, {'d', 40}, {'e', 26}, {'f', 41}};
+        key(kAlt, true);
+        tap(kC);
+        key(kAlt, false);
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == "Overlay colour"; }))
+            << "no colour panel: " << describeWindows() << hostLog();
+        key(kAlt, true);
+        tap(kH);
+        key(kAlt, false);
+        key(kControl, true);
+        tap(kA);
+        key(kControl, false);
+        key(kShift, true);  // the field takes a colour only after its "#"
+        tap(digits.at('3'));
+        key(kShift, false);
+        for (char c : hex) tap(digits.at(c));
+        tap(kReturn);
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == "Kivrel"; })) << describeWindows();
+    }
+
+    /// Whether the overlay's outline, across its left edge halfway down, shows red: the
+    /// outline is translucent, so without a compositor it is a dark red over black.
+    bool outlineIsRed() {
+        const std::optional<Rect> o = overlay();
+        if (!o) return false;
+        const auto x = static_cast<std::int16_t>(o->x);
+        const auto y = static_cast<std::int16_t>(o->y + o->height / 2);
+        constexpr std::uint16_t kWidth = 8;
+        XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+            x_->get(),
+            xcb_get_image(x_->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x_->root(), x, y, kWidth, 1, ~0u),
+            nullptr));
+        if (!image || xcb_get_image_data_length(image.get()) < kWidth * 4) return false;
+        const std::uint8_t* bgrx = xcb_get_image_data(image.get());
+        for (int i = 0; i < kWidth; ++i, bgrx += 4)
+            if (bgrx[2] >= 32 && bgrx[1] < 8 && bgrx[0] < 8) return true;
+        return false;
+    }
+
+    static std::size_t count(const std::string& text, const std::string& line) {
+        std::size_t n = 0;
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
     }
 
     Process host_;
@@ -159,6 +207,116 @@ TEST_P(X11PaneTest, WrappingSwitchedOffInThePaneStopsTheAgentAtTheEdge) {
     EXPECT_FALSE(waitFor([&] { return !overlayOn("right"); }, 1)) << log();
     release();
     EXPECT_TRUE(waitFor([&] { return activeTitle() == "right" && !overlay(); })) << log();
+}
+
+/// A control worked with the keyboard alone: its access key (held with Alt), the keys
+/// that change it then, and the settings it writes. Sliders write without a notice, so
+/// their values reach the settings file with the next control's.
+struct ControlStep {
+    const char* control;
+    std::uint8_t accessKey;
+    std::vector<std::uint8_t> keys;
+    std::vector<std::pair<const char*, Value>> writes;
+    bool notifies = true;
+};
+
+TEST_P(X11PaneTest, EveryControlOfTheAppearanceTabWritesItsSettingAndTheAgentFollows) {
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(standardDesktop());
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    auto showTab = [&](const std::string& tab, int index) {
+        Process handOff({agentPath_.string(), "kivrel://displayPrefTab/" + tab},
+                        folder_ / "hand-off.log");
+        ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+        ASSERT_TRUE(
+            hostSays("Kivrel prefPane: tabView:didSelectTabVewItem " + std::to_string(index)))
+            << hostLog();
+        ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+    };
+    auto stored = [&](const char* key) {
+        FilePreferences settings;
+        return settings.copyValue(key, "org.kivrel.Kivrel");
+    };
+    std::vector<std::pair<const char*, Value>> pending;
+    auto work = [&](const ControlStep& step) {
+        key(kAlt, true);
+        tap(step.accessKey);
+        key(kAlt, false);
+        for (std::uint8_t k : step.keys) tap(k);
+        pending.insert(pending.end(), step.writes.begin(), step.writes.end());
+        if (!step.notifies) return;
+        for (const auto& [settingKey, value] : pending)
+            EXPECT_TRUE(waitFor([&] { return stored(settingKey) == std::optional<Value>(value); }))
+                << step.control << " did not write " << settingKey << ": " << hostLog();
+        pending.clear();
+    };
+
+    constexpr std::uint8_t kG = 42, kR = 27, kL = 46, kT = 28, kE = 26, kI = 31, kY = 29, kP = 33,
+                           kO = 32, kH = 43;
+    // clang-format off
+    const ControlStep appearance[] = {
+        {"animateButton", kG, {}, {{"AnimateOverlay", Value::boolean(true)}}},
+        {"repeatDelaySlider", kL, {kRight}, {{"initialDelay", Value::real(0.01f)}}, false},
+        {"repeatRateSlider", kT, {kLeft}, {{"repeatRate", Value::real(0.99f)}}, false},
+        {"keyRepeatButton", kR, {}, {{"autoRepeat", Value::boolean(false)}}},
+        {"enableHorizontalWrapButton", kW, {}, {{"EnableHorizontalWrap", Value::boolean(false)}}},
+        {"enableVerticalWrapButton", kE, {}, {{"EnableVerticalWrap", Value::boolean(false)}}},
+        {"HorizontalPopup", kI, {kDown}, {{"HorizontalSortOrder", Value::string("LeftEdge")}}},
+        {"VerticalPopup", kD, {kDown}, {{"VerticalSortOrder", Value::string("TopEdge")}}},
+        {"cycleDirectionPopup", kY, {kDown}, {{"ActionKeyCyclesAscending", Value::boolean(false)}}},
+        {"doubleTapButton", kP, {}, {{"doubleClickToActivate", Value::boolean(true)},
+                                     {"doubleClickForPersistent", Value::boolean(true)}}},
+        {"doubleTapButton", kP, {}, {{"doubleClickToActivate", Value::boolean(false)}}},
+        {"persistentModeCell75", kO, {}, {{"doubleClickForPersistent", Value::boolean(false)}}},
+        {"persistentModeMatrix", kU, {}, {{"doubleClickForPersistent", Value::boolean(true)}}},
+    };
+    // clang-format on
+    ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
+    for (const ControlStep& step : appearance) work(step);
+
+    // The colour well opens the colour panel, where the colour is typed as HTML.
+    ASSERT_NO_FATAL_FAILURE(pickColour("ff0000"));
+    auto storedColour = [&] {
+        std::optional<Value> value = stored("overlayColor");
+        return value && value->asData() ? ColorArchive::unarchive(*value->asData())
+                                        : std::optional<Color>();
+    };
+    auto isRed = [](const std::optional<Color>& c) {
+        return c && c->red > 0.99f && c->green < 0.01f && c->blue < 0.01f;
+    };
+    EXPECT_TRUE(waitFor([&] { return isRed(storedColour()); })) << hostLog();
+    // The desktop's highlight again, then red once more for the agent to show.
+    work({"defaultColorButton", kH, {}, {}});
+    EXPECT_TRUE(waitFor([&] { return storedColour() && !isRed(storedColour()); })) << hostLog();
+    ASSERT_NO_FATAL_FAILURE(pickColour("ff0000"));
+    EXPECT_TRUE(waitFor([&] { return isRed(storedColour()); })) << hostLog();
+
+    ASSERT_NO_FATAL_FAILURE(showTab("general", 0));
+    work({"autoUpdateButton", kA, {}, {{"automaticUpdateChecks", Value::boolean(true)}}});
+
+    host_.stop();  // its window would take part in the selection
+    ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
+
+    // The agent's next selection: outlined in red, no wrapping at the top, a held arrow
+    // moving once (repeat off), the move animated.
+    ASSERT_NO_FATAL_FAILURE(bringToFront("left"));
+    ASSERT_EQ(expectedAfter(0), "left") << "\"left\" should be the topmost window";
+    const std::string target = expectedAfter(1);
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    EXPECT_TRUE(outlineIsRed()) << log();
+    tap(kUp);
+    EXPECT_FALSE(waitFor([&] { return !overlayOn("left"); }, 1)) << log();
+    const std::size_t movesBefore = count(log(), "moveOverlayToWindow:");
+    key(kRight, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the server repeats it
+    key(kRight, false);
+    EXPECT_TRUE(waitFor([&] { return overlayOn(target); })) << log();
+    EXPECT_EQ(count(log(), "moveOverlayToWindow:"), movesBefore + 1) << log();
+    EXPECT_NE(log().find("morphFromWindowID"), std::string::npos) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == target && !overlay(); })) << log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Openbox, X11PaneTest, ::testing::Values(kWindowManagers[0]),
