@@ -81,6 +81,8 @@ void TBXKivrelPreferencePane::captureKey(int tag, std::optional<std::uint16_t> k
                 if (view_) view_->highlightKeyField(tag, true);
             }
         } else {
+            debugLog("Kivrel prefPane: key " + std::to_string(tag) + " is " + text + " (" +
+                     std::to_string(code) + ")");
             services_.preferences.setValue(std::string(kCommandTable[index].settingsKey),
                                            assignmentForKeyCode(code), TBXKVAppID);
             if (view_) {

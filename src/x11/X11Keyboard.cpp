@@ -2,7 +2,6 @@
 
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
-#include <xkbcommon/xkbcommon-x11.h>
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
@@ -73,11 +72,7 @@ private:
     bool enabled_ = false;
 };
 
-X11Keyboard::X11Keyboard(XcbConnection& connection) : x_(connection) {
-    context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    deviceID_ = xkb_x11_get_core_keyboard_device_id(x_.get());
-    loadKeymap();
-
+X11Keyboard::X11Keyboard(XcbConnection& connection) : x_(connection), layout_(connection, false) {
     // Repeats of a held key come as presses without releases in between.
     xcb_discard_reply(
         x_.get(), xcb_xkb_per_client_flags(x_.get(), XCB_XKB_ID_USE_CORE_KBD,
@@ -117,19 +112,6 @@ X11Keyboard::X11Keyboard(XcbConnection& connection) : x_(connection) {
 
 X11Keyboard::~X11Keyboard() {
     releaseKeys();
-    if (context_) xkb_context_unref(context_);
-}
-
-void X11Keyboard::loadKeymap() {
-    if (!context_ || deviceID_ < 0) return;
-    xkb_keymap* keymap =
-        xkb_x11_keymap_new_from_device(context_, x_.get(), deviceID_, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    if (!keymap) {
-        x_.log("       cannot read the keyboard map");
-        return;
-    }
-    layout_.setKeymap(keymap);
-    xkb_keymap_unref(keymap);
 }
 
 void X11Keyboard::loadModifierKeys() {
@@ -346,11 +328,11 @@ void X11Keyboard::postFlags(std::uint16_t modifierState) {
 }
 
 void X11Keyboard::handleXkb(const xcb_generic_event_t* event) {
+    layout_.follow(event);
     const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(event)[1];
     switch (xkbType) {
         case XCB_XKB_NEW_KEYBOARD_NOTIFY:
         case XCB_XKB_MAP_NOTIFY:
-            loadKeymap();
             loadModifierKeys();
             break;
         case XCB_XKB_STATE_NOTIFY: {
@@ -358,7 +340,6 @@ void X11Keyboard::handleXkb(const xcb_generic_event_t* event) {
             // changes that come otherwise, and every change while the agent grabs the
             // keyboard itself or the server has no raw events.
             const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
-            layout_.setLayoutIndex(state->group);
             // A notification sent before the server answered the last state request is
             // older than what was posted then (two modifiers pressed together).
             if (stateAsked_) {

@@ -6,12 +6,10 @@
 #include <set>
 #include <vector>
 
-#include "linux/XkbKeyboardLayout.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
+#include "x11/X11KeyboardLayout.h"
 #include "x11/XcbConnection.h"
-
-struct xkb_context;
 
 namespace kivrel {
 
@@ -62,7 +60,6 @@ private:
     void handleXkb(const xcb_generic_event_t* event);
     void handleRawKey(const xcb_generic_event_t* event);
     void selectRawKeys();
-    void loadKeymap();
     void loadModifierKeys();
     bool grabKeys();
     void releaseKeys();
@@ -71,9 +68,7 @@ private:
     void deliver(const KeyEvent& event);
 
     XcbConnection& x_;
-    xkb_context* context_ = nullptr;
-    std::int32_t deviceID_ = -1;
-    XkbKeyboardLayout layout_{nullptr};
+    X11KeyboardLayout layout_;
     std::vector<Tap*> taps_;
     std::shared_ptr<const std::vector<std::int32_t>> grabbedKeys_;
     std::vector<std::int32_t> grabbedFor_;                       // the list the grabs were made for

@@ -209,6 +209,33 @@ TEST_P(X11PaneTest, WrappingSwitchedOffInThePaneStopsTheAgentAtTheEdge) {
     EXPECT_TRUE(waitFor([&] { return activeTitle() == "right" && !overlay(); })) << log();
 }
 
+TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {
+    constexpr std::uint8_t kUsY = 29, kUsZ = 52;  // swapped on a German keyboard
+    auto useLayout = [&](const char* layout) {
+        Process set({"setxkbmap", layout}, folder_ / "setxkbmap.log");
+        ASSERT_EQ(set.join(), 0) << readFile(folder_ / "setxkbmap.log");
+    };
+    ASSERT_NO_FATAL_FAILURE(useLayout("de"));
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
+                    folder_ / "hand-off.log");
+    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 1")) << hostLog();
+    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+
+    tap(kReturn);  // the right key's field
+    tap(kUsY);
+    EXPECT_TRUE(hostSays("Kivrel prefPane: key 1 is Z (16)")) << hostLog();
+    // The layout changes while the pane is open: the next key is named by the new one.
+    ASSERT_NO_FATAL_FAILURE(useLayout("us"));
+    tap(kReturn);  // the down key's field
+    tap(kUsZ);     // "Y" on a German keyboard
+    EXPECT_TRUE(hostSays("Kivrel prefPane: key 2 is Z (6)")) << hostLog();
+}
+
 /// A control worked with the keyboard alone: its access key (held with Alt), the keys
 /// that change it then, and the settings it writes. Sliders write without a notice, so
 /// their values reach the settings file with the next control's.

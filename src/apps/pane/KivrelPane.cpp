@@ -1,6 +1,8 @@
 // Kivrel's pane as the settings host loads it: the plug-in in
 // Kivrel.prefPane/Contents/MacOS/Kivrel, its logic wired to the real platform.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <cstdlib>
 #include <memory>
@@ -28,7 +30,7 @@
 #include "qt/QtWebProbe.h"
 #include "ui/PaneForm.h"
 #include "ui/PreferencePanePlugin.h"
-#include "x11/X11Keyboard.h"
+#include "x11/X11KeyboardLayout.h"
 #include "x11/XcbConnection.h"
 
 namespace kivrel {
@@ -97,9 +99,12 @@ private:
     FilePreferences preferences_;
     DBusNotifications distributed_;
     LinuxProcessList processes_;
-    /// Key names under the display's keyboard map, or a US map without a display.
+    /// Key names under the display's keyboard map, followed while the pane is open,
+    /// or a US map without a display.
     std::unique_ptr<XcbConnection> x_ = openDisplay();
-    std::unique_ptr<X11Keyboard> liveLayout_ = x_ ? std::make_unique<X11Keyboard>(*x_) : nullptr;
+    std::unique_ptr<X11KeyboardLayout> liveLayout_ =
+        x_ ? std::make_unique<X11KeyboardLayout>(*x_, true) : nullptr;
+    std::unique_ptr<QSocketNotifier> xEvents_ = followKeyboard();
     std::unique_ptr<XkbKeyboardLayout> usLayout_ = XkbKeyboardLayout::fromNames("us");
     KeyboardLayout& keyboardLayout_ = liveLayout_ ? static_cast<KeyboardLayout&>(*liveLayout_)
                                                   : static_cast<KeyboardLayout&>(*usLayout_);
@@ -107,6 +112,23 @@ private:
     static std::unique_ptr<XcbConnection> openDisplay() {
         std::string error;
         return XcbConnection::open(error);
+    }
+    /// Reads the keyboard notifications as they arrive, and those xcb queued while a
+    /// reply was awaited before the event loop sleeps.
+    std::unique_ptr<QSocketNotifier> followKeyboard() {
+        if (!x_) return nullptr;
+        auto notifier = std::make_unique<QSocketNotifier>(x_->fd(), QSocketNotifier::Read);
+        QSocketNotifier* raw = notifier.get();
+        QObject::connect(raw, &QSocketNotifier::activated, raw, [this, raw] {
+            x_->dispatchPending();
+            if (x_->lost()) raw->setEnabled(false);
+        });
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, raw, [this] {
+                             if (!x_->lost()) x_->dispatchPending();
+                         });
+        x_->flush();
+        return notifier;
     }
     QtDesktop desktop_;
     LinuxBundles bundles_;
