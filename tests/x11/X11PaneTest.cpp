@@ -209,6 +209,78 @@ TEST_P(X11PaneTest, WrappingSwitchedOffInThePaneStopsTheAgentAtTheEdge) {
     EXPECT_TRUE(waitFor([&] { return activeTitle() == "right" && !overlay(); })) << log();
 }
 
+TEST_P(X11PaneTest, EveryKeyFieldAndShiftServeTheNextSelections) {
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(standardDesktop());
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
+                    folder_ / "hand-off.log");
+    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 1")) << hostLog();
+    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+
+    // The fields in their order, each typed and left with Return: X key code typed,
+    // the setting, the virtual key code stored.
+    constexpr std::uint8_t kI = 31, kL = 46, kK = 45, kJ = 44, kP = 33, kO = 32, kX = 53, kC = 54,
+                           kQ = 24, kB = 56, kS = 39;
+    // clang-format off
+    const std::tuple<std::uint8_t, const char*, int> fields[] = {
+        {kI, "moveUpHotKey", 34},     {kL, "moveRightHotKey", 37}, {kK, "moveDownHotKey", 40},
+        {kJ, "moveLeftHotKey", 38},   {kU, "moveUnderHotKey", 32}, {kP, "openPrefPane", 35},
+        {kO, "takeScreenshot", 31},   {kX, "closeWindow", 7},      {kC, "showPreview", 8},
+        {kQ, "CancelSelection", 12},  {kB, "SnapToSelection", 11},
+    };
+    // clang-format on
+    for (const auto& [typed, setting, code] : fields) {
+        tap(typed);
+        tap(kReturn);
+        const Value assigned =
+            Value::dictionary({{"keycode", Value::string(std::to_string(code))}});
+        EXPECT_TRUE(waitFor([&] {
+            FilePreferences settings;
+            return settings.copyValue(setting, "org.kivrel.Kivrel") ==
+                   std::optional<Value>(assigned);
+        })) << setting
+            << ": " << hostLog();
+    }
+    key(kAlt, true);
+    tap(kS);  // Shift joins Ctrl and Alt
+    key(kAlt, false);
+    ASSERT_TRUE(waitFor([&] {
+        FilePreferences settings;
+        return settings.copyValue("modifierKeyMask", "org.kivrel.Kivrel") ==
+               std::optional<Value>(Value::integer(0x1A00));
+    })) << hostLog();
+    host_.stop();
+    ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
+
+    auto hold = [&](bool down) {
+        for (std::uint8_t modifier : {kControl, kAlt, kShift}) key(modifier, down);
+    };
+    // A move with the new right key, cancelled with the new cancel key.
+    ASSERT_NO_FATAL_FAILURE(bringToFront("left"));
+    const std::string toTheRight = expectedAfter(1), below = expectedAfter(2);
+    ASSERT_NE(toTheRight, "left");
+    ASSERT_NE(below, "left");
+    hold(true);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    tap(kL);
+    EXPECT_TRUE(waitFor([&] { return overlayOn(toTheRight); })) << log();
+    tap(kQ);
+    EXPECT_TRUE(waitFor([&] { return !overlay(); })) << log();
+    hold(false);
+    EXPECT_EQ(activeTitle(), "left");
+    // A move with the new down key, brought to the front with the new snap key.
+    hold(true);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    tap(kK);
+    EXPECT_TRUE(waitFor([&] { return overlayOn(below); })) << log();
+    tap(kB);
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == below && !overlay(); })) << log();
+    hold(false);
+}
+
 TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {
     constexpr std::uint8_t kUsY = 29, kUsZ = 52;  // swapped on a German keyboard
     auto useLayout = [&](const char* layout) {
