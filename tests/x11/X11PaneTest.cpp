@@ -97,6 +97,16 @@ protected:
         return false;
     }
 
+    /// Holds the right arrow that long during a selection; the moves the agent made.
+    std::size_t holdRight(std::chrono::milliseconds held) {
+        const std::size_t before = count(log(), "moveOverlayToWindow:");
+        key(kRight, true);
+        std::this_thread::sleep_for(held - kKeyGap);  // the server repeats it meanwhile
+        key(kRight, false);
+        waitFor([&] { return count(log(), "moveOverlayToWindow:") > before; });
+        return count(log(), "moveOverlayToWindow:") - before;
+    }
+
     static std::size_t count(const std::string& text, const std::string& line) {
         std::size_t n = 0;
         for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
@@ -352,13 +362,12 @@ TEST_P(X11PaneTest, EveryControlOfTheAppearanceTabWritesItsSettingAndTheAgentFol
     };
 
     constexpr std::uint8_t kG = 42, kR = 27, kL = 46, kT = 28, kE = 26, kI = 31, kY = 29, kP = 33,
-                           kO = 32, kH = 43;
+                           kO = 32, kH = 43, kEnd = 115;
     // clang-format off
     const ControlStep appearance[] = {
         {"animateButton", kG, {}, {{"AnimateOverlay", Value::boolean(true)}}},
-        {"repeatDelaySlider", kL, {kRight}, {{"initialDelay", Value::real(0.01f)}}, false},
+        {"repeatDelaySlider", kL, {kEnd}, {{"initialDelay", Value::real(2.0f)}}, false},
         {"repeatRateSlider", kT, {kLeft}, {{"repeatRate", Value::real(0.99f)}}, false},
-        {"keyRepeatButton", kR, {}, {{"autoRepeat", Value::boolean(false)}}},
         {"enableHorizontalWrapButton", kW, {}, {{"EnableHorizontalWrap", Value::boolean(false)}}},
         {"enableVerticalWrapButton", kE, {}, {{"EnableVerticalWrap", Value::boolean(false)}}},
         {"HorizontalPopup", kI, {kDown}, {{"HorizontalSortOrder", Value::string("LeftEdge")}}},
@@ -397,23 +406,33 @@ TEST_P(X11PaneTest, EveryControlOfTheAppearanceTabWritesItsSettingAndTheAgentFol
     host_.stop();  // its window would take part in the selection
     ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
 
-    // The agent's next selection: outlined in red, no wrapping at the top, a held arrow
-    // moving once (repeat off), the move animated.
+    // The agent's next selection: outlined in red, no wrapping at the top, the move
+    // animated, and a held arrow moving once: it is let go before the delay ends.
     ASSERT_NO_FATAL_FAILURE(bringToFront("left"));
     ASSERT_EQ(expectedAfter(0), "left") << "\"left\" should be the topmost window";
     const std::string target = expectedAfter(1);
+    ASSERT_NE(target, "left");
     activate();
     ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
     EXPECT_TRUE(outlineIsRed()) << log();
     tap(kUp);
     EXPECT_FALSE(waitFor([&] { return !overlayOn("left"); }, 1)) << log();
-    const std::size_t movesBefore = count(log(), "moveOverlayToWindow:");
-    key(kRight, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the server repeats it
-    key(kRight, false);
+    EXPECT_EQ(holdRight(std::chrono::milliseconds(1000)), 1u) << log();
     EXPECT_TRUE(waitFor([&] { return overlayOn(target); })) << log();
-    EXPECT_EQ(count(log(), "moveOverlayToWindow:"), movesBefore + 1) << log();
     EXPECT_NE(log().find("morphFromWindowID"), std::string::npos) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == target && !overlay(); })) << log();
+
+    // Repeat switched off: an arrow held past the delay still moves once.
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
+    work({"keyRepeatButton", kR, {}, {{"autoRepeat", Value::boolean(false)}}});
+    host_.stop();
+    ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(bringToFront("left"));
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    EXPECT_EQ(holdRight(std::chrono::milliseconds(2600)), 1u) << log();
     release();
     EXPECT_TRUE(waitFor([&] { return activeTitle() == target && !overlay(); })) << log();
 }
