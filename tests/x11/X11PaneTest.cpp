@@ -291,6 +291,58 @@ TEST_P(X11PaneTest, EveryKeyFieldAndShiftServeTheNextSelections) {
     hold(false);
 }
 
+TEST_P(X11PaneTest, SortOrdersChosenInThePaneDecideTheNeighbours) {
+    // "wide" reaches further right than "narrow" but starts further left; "tall" starts
+    // higher than "wide" but ends lower: left edges and right edges, top edges and bottom
+    // edges choose different neighbours of "start".
+    ASSERT_NO_FATAL_FAILURE(addClient("wide", 100, 300, 1000, 100));
+    ASSERT_NO_FATAL_FAILURE(addClient("narrow", 400, 500, 300, 100));
+    ASSERT_NO_FATAL_FAILURE(addClient("tall", 1150, 100, 260, 700));
+    ASSERT_NO_FATAL_FAILURE(addClient("start", 40, 40, 200, 150));
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    // Where the default order (the first selected window's edges) goes.
+    const std::string rightByDefault = expectedAfter(1), downByDefault = expectedAfter(2);
+
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/appearance"},
+                    folder_ / "hand-off.log");
+    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 2")) << hostLog();
+    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+    constexpr std::uint8_t kI = 31;
+    for (std::uint8_t accessKey : {kI, kD}) {  // left and right, up and down: the next item
+        key(kAlt, true);
+        tap(accessKey);
+        key(kAlt, false);
+        tap(kDown);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        FilePreferences settings;
+        return settings.copyValue("HorizontalSortOrder", "org.kivrel.Kivrel") ==
+                   std::optional<Value>(Value::string("LeftEdge")) &&
+               settings.copyValue("VerticalSortOrder", "org.kivrel.Kivrel") ==
+                   std::optional<Value>(Value::string("TopEdge"));
+    })) << hostLog();
+    host_.stop();
+    ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
+
+    ASSERT_NO_FATAL_FAILURE(bringToFront("start"));
+    const std::string right = expectedAfter(1), down = expectedAfter(2);
+    ASSERT_NE(right, rightByDefault) << "the desktop does not tell the orders apart";
+    ASSERT_NE(down, downByDefault) << "the desktop does not tell the orders apart";
+    for (const auto& [arrow, expected] : {std::pair{kRight, right}, std::pair{kDown, down}}) {
+        activate();
+        ASSERT_TRUE(waitFor([&] { return overlayOn("start"); })) << log();
+        tap(arrow);
+        EXPECT_TRUE(waitFor([&] { return overlayOn(expected); })) << log();
+        tap(kEscape);
+        release();
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == "start" && !overlay(); })) << log();
+    }
+}
+
 TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {
     constexpr std::uint8_t kUsY = 29, kUsZ = 52;  // swapped on a German keyboard
     auto useLayout = [&](const char* layout) {
