@@ -71,6 +71,10 @@ QWidget* QtTutorialWindows::makeWindow(int index, const QString& title, const QS
     });
     window->setWindowTitle(title);
     window->resize(kWidth, kHeight);
+    if (look_) {
+        window->setPalette(look_());
+        window->setAutoFillBackground(true);
+    }
     auto* layout = new QVBoxLayout(window);
     auto* intro = new QLabel(text, window);
     intro->setWordWrap(true);
@@ -79,7 +83,9 @@ QWidget* QtTutorialWindows::makeWindow(int index, const QString& title, const QS
         if (h.window != index) continue;
         auto* label = new QLabel(QString::fromUtf8(h.text), window);
         label->setWordWrap(true);
-        label->setStyleSheet("font-weight: bold");
+        QFont bold = label->font();  // a font, not a style sheet: the palette's text colour holds
+        bold.setBold(true);
+        label->setFont(bold);
         label->hide();
         layout->addWidget(label);
         hints_[h.hint] = label;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -20,9 +21,12 @@ class QtTutorialWindows : public TutorialWindows {
 public:
     using WindowCall = std::function<void(std::uint32_t window)>;
     /// `made` hears of each window made; `bringForward` makes one the active window in
-    /// front (a window manager may refuse a program's own raise while it is not active).
-    explicit QtTutorialWindows(WindowCall made = {}, WindowCall bringForward = {})
-        : made_(std::move(made)), bringForward_(std::move(bringForward)) {}
+    /// front (a window manager may refuse a program's own raise while it is not active);
+    /// `look` gives the palette the windows and their controls are drawn with when they
+    /// open (the HUD's, in the overlay colour of the moment); without it, the desktop's.
+    explicit QtTutorialWindows(WindowCall made = {}, WindowCall bringForward = {},
+                               std::function<QPalette()> look = {})
+        : made_(std::move(made)), bringForward_(std::move(bringForward)), look_(std::move(look)) {}
     ~QtTutorialWindows() override;
 
     void open(Actions actions) override;
@@ -41,6 +45,7 @@ private:
 
     WindowCall made_;
     WindowCall bringForward_;
+    std::function<QPalette()> look_;
     Actions actions_;
     std::array<QPointer<QWidget>, 3> windows_;
     std::map<TutorialHint, QPointer<QLabel>> hints_;

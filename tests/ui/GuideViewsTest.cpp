@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPushButton>
 #include <cstdlib>
 
+#include "ui/HUDPalette.h"
 #include "ui/QtHighlightWindow.h"
 #include "ui/QtTutorialWindows.h"
 
@@ -94,6 +96,29 @@ TEST(TutorialWindowsTest, TheCompletionViewsControlsReachTheController) {
     // A window's close button asks the controller, which then closes all three.
     tutorial.window(1)->close();
     EXPECT_EQ(closes, 1);
+}
+
+TEST(TutorialWindowsTest, TheWindowsAndTheirControlsWearTheLookOfTheirOpening) {
+    TBXHUDTheme theme(Color{1, 0, 0, 1});
+    QtTutorialWindows tutorial({}, {}, [&] { return HUDPalette::paletteFor(theme); });
+    tutorial.open({});
+    theme.setBaseColor({0, 0, 1, 1});  // a later colour waits for the next opening
+    tutorial.showCompletion("Snap Away");
+    auto stops = [](const QWidget* w) {
+        const QGradient* g = w->palette().brush(QPalette::Active, QPalette::Button).gradient();
+        return g ? g->stops() : QGradientStops();
+    };
+    theme.setBaseColor({1, 0, 0, 1});
+    QWidget probe;  // the palette of the red theme the windows opened with
+    probe.setPalette(HUDPalette::paletteFor(theme));
+    ASSERT_FALSE(stops(&probe).isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(stops(tutorial.window(i)), stops(&probe)) << "window " << i;
+        EXPECT_EQ(tutorial.window(i)->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+    auto* feedback = tutorial.window(0)->findChild<QPushButton*>("feedback");
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(stops(feedback), stops(&probe));
 }
 
 }  // namespace

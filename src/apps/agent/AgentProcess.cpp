@@ -43,6 +43,7 @@
 #include "qt/QtSavePanels.h"
 #include "qt/QtScreenCapture.h"
 #include "qt/QtWebProbe.h"
+#include "ui/HUDPalette.h"
 #include "ui/QtHighlightWindow.h"
 #include "ui/QtOverlayDisplay.h"
 #include "ui/QtTextMeasurer.h"
@@ -210,7 +211,8 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     // The tutorial's windows belong to the application "Kivrel" in the window list.
     p.tutorial = std::make_unique<QtTutorialWindows>(
         [this](std::uint32_t window) { parts_->x->setWindowClass(window, "kivrel", "Kivrel"); },
-        [this](std::uint32_t window) { parts_->applications->activate(window); });
+        [this](std::uint32_t window) { parts_->applications->activate(window); },
+        [this] { return HUDPalette::paletteFor(parts_->controller->theme()); });
     p.display = std::make_unique<QtOverlayDisplay>(
         *p.screens, [this] { return parts_->x->hasCompositingManager(); });
 
