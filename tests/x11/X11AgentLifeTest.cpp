@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/syscall.h>
 
+#include <cstdio>
+
 #include "DesktopFixture.h"
 
 namespace kivrel::test {
@@ -52,6 +54,89 @@ protected:
         const auto digits = text.find_first_of("0123456789", text.find("uint32") + 6);
         return digits == std::string::npos ? 0 : std::stoi(text.substr(digits));
     }
+    /// A selection of "right" with the capture key, both save panels answered with
+    /// Return: a PNG of the screen showing the windows and the overlay, and a dump with
+    /// the tiny window ignored and the selected one not.
+    void captureDuringASelection() {
+        constexpr std::uint8_t kS = 39;
+        ASSERT_NO_FATAL_FAILURE(addClient("left", 60, 80, 500, 300));
+        // Under 40 by 40 with openbox's frame (a title bar and borders) around it.
+        ASSERT_NO_FATAL_FAILURE(addClient("tiny", 700, 500, 30, 10));
+        ASSERT_NO_FATAL_FAILURE(addClient("right", 900, 100, 400, 300));
+        ASSERT_NO_FATAL_FAILURE(startAgent());  // with "Debug" on
+        activate();
+        ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+        const Rect selected = *overlay();
+        tap(kS);
+        ASSERT_TRUE(waitFor([&] { return infoOf("Save Kivrel Debugging Screenshot").has_value(); }))
+            << log();
+        release();  // the panels take the keyboard whatever is held
+        ASSERT_NO_FATAL_FAILURE(bringToFront("Save Kivrel Debugging Screenshot"));
+        tap(kReturn);  // the proposed name in the home folder
+        ASSERT_TRUE(waitFor([&] {
+            return infoOf("Save Kivrel Debugging Window Information").has_value();
+        })) << log();
+        ASSERT_NO_FATAL_FAILURE(bringToFront("Save Kivrel Debugging Window Information"));
+        tap(kReturn);
+
+        const fs::path png = folder_ / "home/Kivrel_screenshot.png";
+        const fs::path dump = folder_ / "home/Kivrel_window_data.txt";
+        ASSERT_TRUE(waitForFile(dump, [](const std::string& t) { return !t.empty(); })) << log();
+        const std::string picture = readFile(png);
+        ASSERT_GT(picture.size(), 24u);
+        EXPECT_EQ(picture.substr(1, 3), "PNG");
+        // The width and height in the PNG header: the screen's.
+        auto be32 = [&](std::size_t at) {
+            return (static_cast<unsigned char>(picture[at]) << 24) |
+                   (static_cast<unsigned char>(picture[at + 1]) << 16) |
+                   (static_cast<unsigned char>(picture[at + 2]) << 8) |
+                   static_cast<unsigned char>(picture[at + 3]);
+        };
+        EXPECT_EQ(be32(16), static_cast<unsigned>(x_->screen()->width_in_pixels));
+        EXPECT_EQ(be32(20), static_cast<unsigned>(x_->screen()->height_in_pixels));
+        // The windows are in it (our clients are white; a compositing manager draws them
+        // off the root), and so is the overlay's outline on the selected window's edge.
+        const Rect left = *frameOf("left");
+        EXPECT_EQ(pixel(png, left.x + left.width / 2, left.y + left.height / 2), "255,255,255");
+        const std::string background = pixel(png, 20, 850);
+        bool outlined = false;
+        for (int dx = 0; dx < 4 && !outlined; ++dx) {
+            const std::string edge = pixel(png, selected.x + dx, selected.y + selected.height / 2);
+            outlined = !edge.empty() && edge != "255,255,255" && edge != background;
+        }
+        EXPECT_TRUE(outlined) << "no outline at the selected window's left edge";
+
+        const std::string text = readFile(dump);
+        auto entry = [&](const std::string& title) {
+            const auto at = text.find("windowName = " + title + ";");
+            if (at == std::string::npos) return std::string();
+            return text.substr(text.rfind('{', at), text.find("\n    }", at) - text.rfind('{', at));
+        };
+        EXPECT_NE(entry("tiny").find("windowIsIgnored = Yes;"), std::string::npos) << text;
+        EXPECT_NE(entry("right").find("windowIsIgnored = No;"), std::string::npos) << text;
+        // The selection ended with the selected window in front.
+        EXPECT_TRUE(waitFor([&] { return activeTitle() == "right" && !overlay(); })) << log();
+    }
+
+    /// A pixel of a picture file as "r,g,b", read by ImageMagick; empty when unreadable.
+    std::string pixel(const fs::path& picture, float x, float y) {
+        const fs::path out = folder_ / "pixel.txt";
+        fs::remove(out);
+        Process read({"convert", picture.string(), "-crop",
+                      "1x1+" + std::to_string(static_cast<int>(x)) + "+" +
+                          std::to_string(static_cast<int>(y)),
+                      "-depth", "8", "txt:-"},
+                     out);
+        if (read.join() != 0) return {};
+        const std::string text = readFile(out);  // "0,0: (255,255,255)  #FFFFFF  white"
+        const auto open = text.find('(', text.find("0,0:"));
+        int r = 0, g = 0, b = 0;
+        if (open == std::string::npos ||
+            std::sscanf(text.c_str() + open + 1, "%d,%d,%d", &r, &g, &b) != 3)
+            return {};
+        return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+    }
+
     /// Processes running the installed agent's program.
     int agentProcesses() {
         int count = 0;
@@ -187,51 +272,15 @@ TEST_P(X11AgentLifeTest, AddressesChangeSettingsWithAConfirmation) {
 }
 
 TEST_P(X11AgentLifeTest, TheDebugCaptureSavesThePictureAndTheDumpWhereTheUserSays) {
-    constexpr std::uint8_t kS = 39;
-    ASSERT_NO_FATAL_FAILURE(addClient("left", 60, 80, 500, 300));
-    // Under 40 by 40 with openbox's frame (a title bar and borders) around it.
-    ASSERT_NO_FATAL_FAILURE(addClient("tiny", 700, 500, 30, 10));
-    ASSERT_NO_FATAL_FAILURE(addClient("right", 900, 100, 400, 300));
-    ASSERT_NO_FATAL_FAILURE(startAgent());  // with "Debug" on
-    activate();
-    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
-    tap(kS);
-    ASSERT_TRUE(waitFor([&] { return infoOf("Save Kivrel Debugging Screenshot").has_value(); }))
-        << log();
-    release();  // the panels take the keyboard whatever is held
-    ASSERT_NO_FATAL_FAILURE(bringToFront("Save Kivrel Debugging Screenshot"));
-    tap(kReturn);  // the proposed name in the home folder
-    ASSERT_TRUE(waitFor([&] {
-        return infoOf("Save Kivrel Debugging Window Information").has_value();
-    })) << log();
-    ASSERT_NO_FATAL_FAILURE(bringToFront("Save Kivrel Debugging Window Information"));
-    tap(kReturn);
+    ASSERT_NO_FATAL_FAILURE(captureDuringASelection());
+}
 
-    const fs::path png = folder_ / "home/Kivrel_screenshot.png";
-    const fs::path dump = folder_ / "home/Kivrel_window_data.txt";
-    ASSERT_TRUE(waitForFile(dump, [](const std::string& t) { return !t.empty(); })) << log();
-    const std::string picture = readFile(png);
-    ASSERT_GT(picture.size(), 24u);
-    EXPECT_EQ(picture.substr(1, 3), "PNG");
-    // The width and height in the PNG header: the screen's.
-    auto be32 = [&](std::size_t at) {
-        return (static_cast<unsigned char>(picture[at]) << 24) |
-               (static_cast<unsigned char>(picture[at + 1]) << 16) |
-               (static_cast<unsigned char>(picture[at + 2]) << 8) |
-               static_cast<unsigned char>(picture[at + 3]);
-    };
-    EXPECT_EQ(be32(16), static_cast<unsigned>(x_->screen()->width_in_pixels));
-    EXPECT_EQ(be32(20), static_cast<unsigned>(x_->screen()->height_in_pixels));
-    const std::string text = readFile(dump);
-    auto entry = [&](const std::string& title) {
-        const auto at = text.find("windowName = " + title + ";");
-        if (at == std::string::npos) return std::string();
-        return text.substr(text.rfind('{', at), text.find("\n    }", at) - text.rfind('{', at));
-    };
-    EXPECT_NE(entry("tiny").find("windowIsIgnored = Yes;"), std::string::npos) << text;
-    EXPECT_NE(entry("right").find("windowIsIgnored = No;"), std::string::npos) << text;
-    // The selection ended with the selected window in front.
-    EXPECT_TRUE(waitFor([&] { return activeTitle() == "right" && !overlay(); })) << log();
+TEST_P(X11AgentLifeTest, UnderACompositingManagerTheCaptureShowsTheComposedScreen) {
+    // Windows are drawn off screen and composed onto the root by the manager.
+    Process compositor({"xcompmgr"}, folder_ / "xcompmgr.log");
+    ASSERT_TRUE(waitFor([&] { return x_->hasCompositingManager(); }))
+        << readFile(folder_ / "xcompmgr.log");
+    ASSERT_NO_FATAL_FAILURE(captureDuringASelection());
 }
 
 TEST_P(X11AgentLifeTest, AFirstStartTeachesTheKeysOnThreeWindows) {
