@@ -71,6 +71,23 @@ TEST_F(PaneFormTest, EveryControlHasAnOutletAndAnAccessibleName) {
     EXPECT_EQ(control<QLabel>("versionField")->text(), "Version  (1)");
 }
 
+TEST_F(PaneFormTest, TheUpdateControlsAnswerToTheirAccessKeys) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // An access key clicks its button as a press would, a moment later.
+    QTest::keyClick(form.get(), Qt::Key_A, Qt::AltModifier);  // check automatically
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.updater.automaticallyChecksForUpdates(); }));
+    EXPECT_TRUE(control<QCheckBox>("autoUpdateButton")->isChecked());
+    MemoryPreferences stored(p.agent.store);
+    stored.synchronize(TBXKVAppID);
+    EXPECT_EQ(stored.copyValue("automaticUpdateChecks", TBXKVAppID), Value::boolean(true));
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::AltModifier);  // check now, once
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.updater.checks() > 0; }));
+    EXPECT_EQ(p.updater.checks(), 1);
+}
+
 TEST_F(PaneFormTest, TheSwitchWorksFromTheKeyboardAndShowsTheAgentsState) {
     auto* status = control<QLabel>("enabledState");
     auto* button = control<QAbstractButton>("toggleStateButton");
