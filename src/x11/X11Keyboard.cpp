@@ -203,10 +203,33 @@ bool X11Keyboard::grabKeys() {
                                     nullptr));
         activeGrab_ = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
         if (!activeGrab_) x_.log("       the keyboard could not be taken either");
+    } else if (xinputOpcode_ != 0 && keyboardHeldElsewhere()) {
+        x_.log(
+            "       another client holds the keyboard; the command keys come from raw key events");
+        commandsFromRawKeys_ = true;
     }
     markKeysDown();
     x_.flush();
     return !refused || activeGrab_;
+}
+
+bool X11Keyboard::keyboardHeldElsewhere() {
+    // A window manager that grabs a modifier key itself (icewm grabs Super for its menu)
+    // holds the whole keyboard while that key is down, and no grab of ours fires. Asking
+    // for the keyboard tells: refused as already grabbed, or given (and given back).
+    XcbReply<xcb_grab_keyboard_reply_t> probe(
+        xcb_grab_keyboard_reply(x_.get(),
+                                xcb_grab_keyboard(x_.get(), 1, x_.root(), XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr));
+    if (!probe) return false;
+    if (probe->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(x_.get(), XCB_CURRENT_TIME);
+    return probe->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
+bool X11Keyboard::isGrabbedCommand(std::uint8_t keycode) const {
+    auto code = EvdevKeyMap::virtualKeyForXKeycode(keycode);
+    return code && std::find(grabbedFor_.begin(), grabbedFor_.end(), *code) != grabbedFor_.end();
 }
 
 void X11Keyboard::markKeysDown() {
@@ -227,6 +250,7 @@ void X11Keyboard::releaseKeys() {
     grabs_.clear();
     if (activeGrab_) xcb_ungrab_keyboard(x_.get(), XCB_CURRENT_TIME);
     activeGrab_ = false;
+    commandsFromRawKeys_ = false;
     grabbing_ = false;
     // The releases of keys held now go to other clients.
     held_.clear();
@@ -296,14 +320,18 @@ void X11Keyboard::handle(const xcb_generic_event_t* event) {
     }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return;
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    auto code = EvdevKeyMap::virtualKeyForXKeycode(key->detail);
-    if (type == XCB_KEY_RELEASE) {
-        held_.erase(key->detail);
-        if (code) deliver({kKeyUp, *code, flagsOfModifierState(key->state), false});
+    keyEvent(key->detail, type == XCB_KEY_PRESS, flagsOfModifierState(key->state));
+}
+
+void X11Keyboard::keyEvent(std::uint8_t keycode, bool pressed, std::uint32_t flags) {
+    auto code = EvdevKeyMap::virtualKeyForXKeycode(keycode);
+    if (!pressed) {
+        held_.erase(keycode);
+        if (code) deliver({kKeyUp, *code, flags, false});
         return;
     }
-    const bool repeat = !held_.insert(key->detail).second;
-    if (code) deliver({kKeyDown, *code, flagsOfModifierState(key->state), repeat});
+    const bool repeat = !held_.insert(keycode).second;
+    if (code) deliver({kKeyDown, *code, flags, repeat});
 }
 
 void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
@@ -311,7 +339,12 @@ void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
     if (raw->event_type != XCB_INPUT_RAW_KEY_PRESS && raw->event_type != XCB_INPUT_RAW_KEY_RELEASE)
         return;
     const auto keycode = static_cast<std::uint8_t>(raw->detail);
-    if (raw->event_type == XCB_INPUT_RAW_KEY_RELEASE) held_.erase(keycode);
+    const bool pressed = raw->event_type == XCB_INPUT_RAW_KEY_PRESS;
+    if (commandsFromRawKeys_ && isGrabbedCommand(keycode)) {
+        keyEvent(keycode, pressed, flags_);
+        return;
+    }
+    if (!pressed) held_.erase(keycode);
     if (!modifierKeys_.test(keycode)) return;
     // The server has applied the key to its state before it answers this request.
     const xcb_xkb_get_state_cookie_t cookie = xcb_xkb_get_state(x_.get(), XCB_XKB_ID_USE_CORE_KBD);

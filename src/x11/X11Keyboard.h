@@ -23,7 +23,9 @@ namespace kivrel {
 /// through passive grabs of the command keys with the modifiers held when the key-down tap is
 /// enabled (with the Caps Lock and Num Lock variants), released again when it is disabled. Window
 /// managers often own the same chords; when a grab is refused the tap takes the whole
-/// keyboard (an active grab) for as long as it is enabled. Automatic repeats are told
+/// keyboard (an active grab) for as long as it is enabled; when another client already
+/// holds the whole keyboard (a window manager's grab of a modifier key, active while the
+/// key is down), the command keys are taken from the raw key events. Automatic repeats are told
 /// apart with XKB's detectable auto-repeat. Key names follow the live keymap.
 class X11Keyboard : public KeyboardTaps, public KeyboardLayout {
 public:
@@ -64,6 +66,9 @@ private:
     bool grabKeys();
     void releaseKeys();
     void markKeysDown();
+    bool keyboardHeldElsewhere();
+    bool isGrabbedCommand(std::uint8_t keycode) const;
+    void keyEvent(std::uint8_t keycode, bool pressed, std::uint32_t flags);
     void postFlags(std::uint16_t modifierState);
     void deliver(const KeyEvent& event);
 
@@ -74,6 +79,9 @@ private:
     std::vector<std::int32_t> grabbedFor_;                       // the list the grabs were made for
     std::vector<std::pair<std::uint8_t, std::uint16_t>> grabs_;  // keycode, modifiers
     bool activeGrab_ = false;
+    /// Another client held the whole keyboard when the grabs began: the command keys
+    /// are taken from the raw key events, which come whoever holds it.
+    bool commandsFromRawKeys_ = false;
     bool grabbing_ = false;
     /// Keys seen pressed and not yet released while the agent held them. A release
     /// that happens while nothing is grabbed goes to another client, so the set is

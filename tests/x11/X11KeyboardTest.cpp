@@ -91,6 +91,26 @@ TEST_P(X11KeyboardTest, ModifiersPressedTogetherStartOneSelection) {
     EXPECT_TRUE(waitFor([&] { return activeTitle() == "left"; })) << log();
 }
 
+TEST_P(X11KeyboardTest, ControlAndSuperSelectWhereTheWindowManagerGrabsSuper) {
+    // Some window managers grab the Super key itself (icewm, for its menu): while it is
+    // down they hold the whole keyboard.
+    constexpr std::uint8_t kSuper = 133;
+    ASSERT_NO_FATAL_FAILURE(setSetting("modifierKeyMask", Value::integer(0x1100)));
+    standardDesktop();
+    for (int selection = 0; selection < 2; ++selection) {
+        const std::string front = activeTitle(), next = expectedAfter(1);
+        ASSERT_NE(next, front);
+        key(kControl, true);
+        key(kSuper, true);
+        ASSERT_TRUE(waitFor([&] { return overlayOn(front); })) << log();
+        tap(kRight);
+        EXPECT_TRUE(waitFor([&] { return overlayOn(next); })) << log();
+        key(kSuper, false);
+        key(kControl, false);
+        EXPECT_TRUE(waitFor([&] { return activeTitle() == next && !overlay(); })) << log();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11KeyboardTest, ::testing::ValuesIn(kWindowManagers),
                          [](const auto& p) { return std::string(p.param.name); });
 
