@@ -6,6 +6,7 @@
 #include "base/Constants.h"
 #include "base/PathNames.h"
 #include "base/ValueConversions.h"
+#include "model/WebPage.h"
 
 namespace kivrel {
 
@@ -80,16 +81,8 @@ std::string TBXWindowController::helpURLForAnchor(const std::string& anchor) con
 }
 
 void TBXWindowController::launchURL(const std::string& url) {
-    bool answers = false;
-    {
-        // Keys and timed calls wait while the page is asked for.
-        ModalMode modal(services_.runLoop);
-        answers = !url.empty() && services_.web.httpIsValid(url);
-    }
-    if (answers) {
-        services_.workspace.openURL(url);
+    if (WebPage::openIfItAnswers(url, services_.runLoop, services_.web, services_.workspace))
         return;
-    }
     displayAlertwitheMessage(
         localized("The web page is unavailable"),
         localized("Please make sure you are connected to the Internet and try again later."),

@@ -1,6 +1,7 @@
 // The pane's ways out to its help book and the web, its tabs and the tutorial.
 #include "base/Constants.h"
 #include "base/ValueConversions.h"
+#include "model/WebPage.h"
 #include "pane/TBXKivrelPreferencePane.h"
 
 namespace kivrel {
@@ -60,16 +61,8 @@ void TBXKivrelPreferencePane::tabViewDidSelectTabViewItem(int index) {
 }
 
 void TBXKivrelPreferencePane::launchURL(const std::string& url) {
-    bool answers = false;
-    {
-        // Timed calls wait while the page is asked for.
-        ModalMode modal(services_.runLoop);
-        answers = !url.empty() && services_.web.httpIsValid(url);
-    }
-    if (answers) {
-        services_.workspace.openURL(url);
+    if (WebPage::openIfItAnswers(url, services_.runLoop, services_.web, services_.workspace))
         return;
-    }
     displayAlertwitheMessage(
         localized("The web page is unavailable"),
         localized("Please make sure you are connected to the Internet and try again later."),

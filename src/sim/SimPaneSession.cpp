@@ -58,6 +58,16 @@ int SimPaneSession::closePane() {
     return answer;
 }
 
+void SimPaneSession::store(const std::string& key, std::optional<Value> value) {
+    preferences.setValue(key, std::move(value), TBXKVAppID);
+    preferences.synchronize(TBXKVAppID);
+}
+
+std::optional<Value> SimPaneSession::stored(const std::string& key) {
+    MemoryPreferences other(agent.store);
+    return other.copyValue(key, TBXKVAppID);
+}
+
 void SimPaneSession::clickAgentButton() {
     // The button changes its state, then sends its action.
     view.buttonOn = !view.buttonOn;

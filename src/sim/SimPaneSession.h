@@ -35,6 +35,10 @@ public:
     /// The user clicks the agent's on/off button.
     void clickAgentButton();
     void advance(double seconds) { agent.advance(seconds); }
+    /// Writes a setting of the domain as another program does (synchronised).
+    void store(const std::string& key, std::optional<Value> value);
+    /// A setting of the domain as another program reads it.
+    std::optional<Value> stored(const std::string& key);
 
     SimulatedSession agent;
     MemoryPreferences preferences{agent.store};

@@ -14,19 +14,11 @@ constexpr int kUnder = 4, kRight = 1, kPreview = 8;
 class KeyAssignmentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        store(TBXFirstLaunch, Value::date({800000000}));
+        p.store(TBXFirstLaunch, Value::date({800000000}));
         p.openPane();
         p.advance(0);  // the modifier matrix's click after selection
         while (p.agent.alerts.answerSheet()) {
         }
-    }
-    void store(const std::string& key, std::optional<Value> value) {
-        p.preferences.setValue(key, std::move(value), TBXKVAppID);
-        p.preferences.synchronize(TBXKVAppID);
-    }
-    std::optional<Value> stored(const std::string& key) {
-        MemoryPreferences other(p.agent.store);
-        return other.copyValue(key, TBXKVAppID);
     }
     const AlertRequest* lastAlert() const {
         const auto& shown = p.agent.alerts.shown();
@@ -58,7 +50,7 @@ TEST_F(KeyAssignmentTest, FreeKeysAreAssignedAndTakenOnesRefused) {
         p.pane->captureKey(c.field, c.key);
         const std::string key(kCommandTable[static_cast<std::size_t>(c.field)].settingsKey);
         if (c.assigned) {
-            EXPECT_EQ(stored(key), Value::dictionary({{"keycode", Value::string(*c.assigned)}}))
+            EXPECT_EQ(p.stored(key), Value::dictionary({{"keycode", Value::string(*c.assigned)}}))
                 << c.what;
             EXPECT_EQ(p.pane->keyCodes()[static_cast<std::size_t>(c.field)], c.key) << c.what;
             EXPECT_EQ(p.agent.bus.count(TBXKVPrefsChanged), notices + 1) << c.what;
@@ -86,7 +78,7 @@ TEST_F(KeyAssignmentTest, FreeKeysAreAssignedAndTakenOnesRefused) {
 }
 
 TEST_F(KeyAssignmentTest, TwoEqualMovementKeysAreBothMarkedWithOneAlert) {
-    store(TBXUpPref, assignmentForKeyCode(124));  // up on the right arrow too
+    p.store(TBXUpPref, assignmentForKeyCode(124));  // up on the right arrow too
     p.pane->readUserPrefs();
     const std::size_t alerts = p.agent.alerts.shown().size();
     p.view.selectTab(TBXKivrelPreferencePane::kKeysTab);
@@ -103,15 +95,15 @@ TEST_F(KeyAssignmentTest, TheLastModifierStaysAndGlyphsFollowTheMask) {
     p.pane->updateModifierStates(0x200, true);
     p.pane->updateModifierStates(0x100, true);
     EXPECT_EQ(p.view.modifiersText, "\u21E7\u2303\u2325\u2318");
-    EXPECT_EQ(stored(TBXModifierMask), Value::integer(0x1B00));
+    EXPECT_EQ(p.stored(TBXModifierMask), Value::integer(0x1B00));
     for (std::uint32_t bit : {0x200u, 0x100u, 0x800u}) p.pane->updateModifierStates(bit, false);
-    EXPECT_EQ(stored(TBXModifierMask), Value::integer(0x1000));
+    EXPECT_EQ(p.stored(TBXModifierMask), Value::integer(0x1000));
     EXPECT_EQ(p.view.modifiersText, "\u2303");
 
     const std::size_t alerts = p.agent.alerts.shown().size();
     p.view.modifierBoxes = 0;  // the user unticked Control, the last one
     p.pane->updateModifierStates(0x1000, false);
-    EXPECT_EQ(stored(TBXModifierMask), Value::integer(0x1000));
+    EXPECT_EQ(p.stored(TBXModifierMask), Value::integer(0x1000));
     ASSERT_EQ(p.agent.alerts.shown().size(), alerts + 1);
     EXPECT_EQ(lastAlert()->message, "At least one modifier must be set");
     EXPECT_EQ(p.view.modifierBoxes, 0u);
@@ -120,13 +112,13 @@ TEST_F(KeyAssignmentTest, TheLastModifierStaysAndGlyphsFollowTheMask) {
 }
 
 TEST_F(KeyAssignmentTest, SelectingThePaneResavesTheModifiersOnTheNextTurn) {
-    store(TBXModifierMask, Value::integer(0x1100));
+    p.store(TBXModifierMask, Value::integer(0x1100));
     p.pane->willSelect();
     const std::size_t notices = p.agent.bus.count(TBXKVPrefsChanged);
     p.advance(0);
     EXPECT_EQ(p.agent.bus.count(TBXKVPrefsChanged), notices + 1);
     EXPECT_EQ(p.view.modifiersText, "\u2303\u2318");
-    EXPECT_EQ(stored(TBXModifierMask), Value::integer(0x1100));
+    EXPECT_EQ(p.stored(TBXModifierMask), Value::integer(0x1100));
 }
 
 }  // namespace

@@ -15,15 +15,7 @@ class SettingsFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Known to the pane already, so that opening it starts no agent.
-        store(TBXFirstLaunch, Value::date({800000000}));
-    }
-    void store(const std::string& key, std::optional<Value> value) {
-        p.preferences.setValue(key, std::move(value), TBXKVAppID);
-        p.preferences.synchronize(TBXKVAppID);
-    }
-    std::optional<Value> stored(const std::string& key) {
-        MemoryPreferences other(p.agent.store);
-        return other.copyValue(key, TBXKVAppID);
+        p.store(TBXFirstLaunch, Value::date({800000000}));
     }
     std::size_t notices() const { return p.agent.bus.count(TBXKVPrefsChanged); }
 
@@ -49,7 +41,7 @@ TEST_F(SettingsFormTest, AnEmptyDomainGetsTheDefaultsAndOneNotice) {
         {TBXOverlayColor,
          Value::data(ColorArchive::archive(p.agent.appearance.selectedTextBackgroundColor()))},
     };
-    for (const auto& [key, value] : defaults) EXPECT_EQ(stored(key), value) << key;
+    for (const auto& [key, value] : defaults) EXPECT_EQ(p.stored(key), value) << key;
     EXPECT_EQ(p.view.checkboxes[Pane::kAnimateTag], false);
     EXPECT_EQ(p.view.checkboxes[Pane::kKeyRepeatTag], true);
     EXPECT_TRUE(p.view.slidersEnabled && p.view.fieldsEnabled);
@@ -87,10 +79,10 @@ TEST_F(SettingsFormTest, StoredValuesAreKeptReducedOrReplaced) {
         EXPECT_EQ(other.copyValue(c.key, TBXKVAppID), c.after) << c.key;
     }
     // What the controls show for some of them.
-    store(TBXHSort, Value::string("Center"));
-    store(TBXVSort, Value::string("Sideways"));
-    store(TBXModifierMask, Value::integer(0x1B00));
-    store(TBXAutoRepeat, Value::boolean(false));
+    p.store(TBXHSort, Value::string("Center"));
+    p.store(TBXVSort, Value::string("Sideways"));
+    p.store(TBXModifierMask, Value::integer(0x1B00));
+    p.store(TBXAutoRepeat, Value::boolean(false));
     p.openPane();
     EXPECT_EQ(p.view.horizontalItem, 60);  // its own item, not none
     EXPECT_EQ(p.view.verticalItem, -1);    // an unknown order selects nothing
@@ -135,23 +127,23 @@ TEST_F(SettingsFormTest, EachControlWritesItsSetting) {
         c.act();
         EXPECT_EQ(notices(), before + (c.notifies ? 1 : 0)) << c.what;
         if (!c.notifies) p.preferences.synchronize(TBXKVAppID);  // as the next notice does
-        EXPECT_EQ(stored(c.key), c.value) << c.what;
+        EXPECT_EQ(p.stored(c.key), c.value) << c.what;
     }
     EXPECT_FALSE(p.view.slidersEnabled);
     EXPECT_TRUE(p.updater.automaticallyChecksForUpdates());
 }
 
 TEST_F(SettingsFormTest, DoubleTapForcesThePersistentChoice) {
-    store(TBXPersistentDoubleClick, Value::boolean(false));
+    p.store(TBXPersistentDoubleClick, Value::boolean(false));
     p.openPane();
     p.pane->enableChecked(Pane::kDoubleTapTag, true);
     EXPECT_EQ(p.view.persistentCell, 74);
     EXPECT_FALSE(p.view.persistentCell75Enabled);
-    EXPECT_EQ(stored(TBXPersistentDoubleClick), Value::boolean(true));
-    EXPECT_EQ(stored(TBXActivateDoubleClick), Value::boolean(true));
+    EXPECT_EQ(p.stored(TBXPersistentDoubleClick), Value::boolean(true));
+    EXPECT_EQ(p.stored(TBXActivateDoubleClick), Value::boolean(true));
     p.pane->enableChecked(Pane::kDoubleTapTag, false);
     EXPECT_TRUE(p.view.persistentCell75Enabled);
-    EXPECT_EQ(stored(TBXPersistentDoubleClick), Value::boolean(true));  // left as it was
+    EXPECT_EQ(p.stored(TBXPersistentDoubleClick), Value::boolean(true));  // left as it was
 }
 
 TEST_F(SettingsFormTest, TheDefaultColourButtonFollowsWhereTheColourCameFrom) {
@@ -164,7 +156,7 @@ TEST_F(SettingsFormTest, TheDefaultColourButtonFollowsWhereTheColourCameFrom) {
     p.pane->updateColorInfo(system, false);
     EXPECT_TRUE(p.view.defaultColorEnabled);
     p.pane->updateColorInfo({1, 0, 0, 1}, false);
-    EXPECT_EQ(stored(TBXOverlayColor), Value::data(ColorArchive::archive({1, 0, 0, 1})));
+    EXPECT_EQ(p.stored(TBXOverlayColor), Value::data(ColorArchive::archive({1, 0, 0, 1})));
 }
 
 }  // namespace

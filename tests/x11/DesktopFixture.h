@@ -389,6 +389,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startAgent());
     }
 
+    /// The process that holds the agent's bus name; 0 when none does.
+    pid_t agentOnBus() {
+        const std::string out = (folder_ / "owner.out").string();
+        ::unlink(out.c_str());
+        Process call({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                      "--object-path", "/org/freedesktop/DBus", "--method",
+                      "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.kivrel.KivrelAgent"},
+                     out);
+        if (call.join() != 0) return 0;
+        const std::string text = readFile(out);  // "(uint32 1234,)"
+        const auto digits = text.find_first_of("0123456789", text.find("uint32") + 6);
+        return digits == std::string::npos ? 0 : std::stoi(text.substr(digits));
+    }
     /// The display over TCP, as a client on another host reaches it.
     std::string tcpDisplay() { return "127.0.0.1" + std::string(std::getenv("DISPLAY")); }
 

@@ -41,19 +41,6 @@ protected:
             monitorLog_, [&](const std::string& t) { return t.find(text) != std::string::npos; },
             seconds);
     }
-    /// The process that holds the agent's bus name; 0 when none does.
-    pid_t agentOnBus() {
-        const std::string out = (folder_ / "owner.out").string();
-        ::unlink(out.c_str());
-        Process call({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                      "--object-path", "/org/freedesktop/DBus", "--method",
-                      "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.kivrel.KivrelAgent"},
-                     out);
-        if (call.join() != 0) return 0;
-        const std::string text = readFile(out);  // "(uint32 1234,)"
-        const auto digits = text.find_first_of("0123456789", text.find("uint32") + 6);
-        return digits == std::string::npos ? 0 : std::stoi(text.substr(digits));
-    }
     /// A selection of "right" with the capture key, both save panels answered with
     /// Return: a PNG of the screen showing the windows and the overlay, and a dump with
     /// the tiny window ignored and the selected one not.

@@ -33,18 +33,30 @@ protected:
         return waitForFile(folder_ / "host.log",
                            [&](const std::string& text) { return count(text, line) >= times; });
     }
-    /// The process that owns the agent's bus name; 0 when none does.
-    pid_t agentOnBus() {
-        const fs::path out = folder_ / "owner.out";
-        fs::remove(out);
-        Process ask({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                     "--object-path", "/org/freedesktop/DBus", "--method",
-                     "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.kivrel.KivrelAgent"},
-                    out);
-        if (ask.join() != 0) return 0;
-        const std::string text = readFile(out);  // "(uint32 1234,)"
-        const auto digits = text.find_first_of("0123456789");
-        return digits == std::string::npos ? 0 : std::stoi(text.substr(digits));
+    /// The agent hands the address of a tab to the running host; the pane shows the tab
+    /// and its window takes the keyboard.
+    void showTab(const std::string& tab, int index) {
+        Process handOff({agentPath_.string(), "kivrel://displayPrefTab/" + tab},
+                        folder_ / "hand-off.log");
+        ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+        ASSERT_TRUE(
+            hostSays("Kivrel prefPane: tabView:didSelectTabVewItem " + std::to_string(index)))
+            << hostLog();
+        ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+    }
+    /// A control's access key: the letter typed while Alt is held.
+    void accessKey(std::uint8_t letter) {
+        key(kAlt, true);
+        tap(letter);
+        key(kAlt, false);
+    }
+    static std::optional<Value> stored(const char* key) {
+        FilePreferences settings;
+        return settings.copyValue(key, "org.kivrel.Kivrel");
+    }
+    /// Waits until the settings file holds the value.
+    bool storedBecomes(const char* key, const Value& value) {
+        return waitFor([&] { return stored(key) == std::optional<Value>(value); });
     }
     /// The user switches the agent with the keyboard: the pane opens on its switch.
     void pressTheSwitch() {
@@ -59,14 +71,10 @@ protected:
         const std::map<char, std::uint8_t> digits = {
             {'0', 19}, {'1', 10}, {'2', 11}, {'3', 12}, {'4', 13}, {'5', 14}, {'6', 15}, {'7', 16},
             {'8', 17}, {'9', 18}, {'a', 38}, {'b', 56}, {'c', 54}, {'d', 40}, {'e', 26}, {'f', 41}};
-        key(kAlt, true);
-        tap(kC);
-        key(kAlt, false);
+        accessKey(kC);
         ASSERT_TRUE(waitFor([&] { return activeTitle() == "Overlay colour"; }))
             << "no colour panel: " << describeWindows() << hostLog();
-        key(kAlt, true);
-        tap(kH);
-        key(kAlt, false);
+        accessKey(kH);
         key(kControl, true);
         tap(kA);
         key(kControl, false);
@@ -152,30 +160,19 @@ TEST_P(X11PaneTest, AKeyAndModifiersChosenInThePaneServeTheNextSelection) {
     installPane();
     ASSERT_NO_FATAL_FAILURE(startHost());
     // The keys tab, through the agent; the first key field takes the keyboard.
-    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
-                    folder_ / "hand-off.log");
-    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
-    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 1")) << hostLog();
-    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+    ASSERT_NO_FATAL_FAILURE(showTab("keys", 1));
 
     tap(kReturn);  // on to the field of the right key
     tap(kD);
-    auto settled = [&](const char* key, const Value& value) {
-        return waitFor(
-            [&] {
-                FilePreferences settings;
-                return settings.copyValue(key, "org.kivrel.Kivrel") == std::optional<Value>(value);
-            },
-            10);
-    };
-    ASSERT_TRUE(settled("moveRightHotKey", Value::dictionary({{"keycode", Value::string("2")}})))
+    ASSERT_TRUE(
+        storedBecomes("moveRightHotKey", Value::dictionary({{"keycode", Value::string("2")}})))
         << hostLog();
     // Super on, Alt off, with the checkboxes' access keys.
     key(kAlt, true);
     tap(kU);
     tap(kA);
     key(kAlt, false);
-    ASSERT_TRUE(settled("modifierKeyMask", Value::integer(0x1100))) << hostLog();
+    ASSERT_TRUE(storedBecomes("modifierKeyMask", Value::integer(0x1100))) << hostLog();
 
     ASSERT_NO_FATAL_FAILURE(bringToFront("left"));
     const std::string expected = expectedAfter(1);
@@ -194,19 +191,9 @@ TEST_P(X11PaneTest, WrappingSwitchedOffInThePaneStopsTheAgentAtTheEdge) {
     ASSERT_NO_FATAL_FAILURE(standardDesktop());
     installPane();
     ASSERT_NO_FATAL_FAILURE(startHost());
-    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/appearance"},
-                    folder_ / "hand-off.log");
-    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
-    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 2")) << hostLog();
-    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
-    key(kAlt, true);
-    tap(kW);  // the horizontal wrap's access key
-    key(kAlt, false);
-    ASSERT_TRUE(waitFor([&] {
-        FilePreferences settings;
-        return settings.copyValue("EnableHorizontalWrap", "org.kivrel.Kivrel") ==
-               std::optional<Value>(Value::boolean(false));
-    })) << hostLog();
+    ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
+    accessKey(kW);  // the horizontal wrap's
+    ASSERT_TRUE(storedBecomes("EnableHorizontalWrap", Value::boolean(false))) << hostLog();
     host_.stop();  // its window would be the next one to the right
     ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
 
@@ -224,11 +211,7 @@ TEST_P(X11PaneTest, EveryKeyFieldAndShiftServeTheNextSelections) {
     ASSERT_NO_FATAL_FAILURE(standardDesktop());
     installPane();
     ASSERT_NO_FATAL_FAILURE(startHost());
-    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
-                    folder_ / "hand-off.log");
-    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
-    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 1")) << hostLog();
-    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+    ASSERT_NO_FATAL_FAILURE(showTab("keys", 1));
 
     // The fields in their order, each typed and left with Return: X key code typed,
     // the setting, the virtual key code stored.
@@ -247,21 +230,10 @@ TEST_P(X11PaneTest, EveryKeyFieldAndShiftServeTheNextSelections) {
         tap(kReturn);
         const Value assigned =
             Value::dictionary({{"keycode", Value::string(std::to_string(code))}});
-        EXPECT_TRUE(waitFor([&] {
-            FilePreferences settings;
-            return settings.copyValue(setting, "org.kivrel.Kivrel") ==
-                   std::optional<Value>(assigned);
-        })) << setting
-            << ": " << hostLog();
+        EXPECT_TRUE(storedBecomes(setting, assigned)) << setting << ": " << hostLog();
     }
-    key(kAlt, true);
-    tap(kS);  // Shift joins Ctrl and Alt
-    key(kAlt, false);
-    ASSERT_TRUE(waitFor([&] {
-        FilePreferences settings;
-        return settings.copyValue("modifierKeyMask", "org.kivrel.Kivrel") ==
-               std::optional<Value>(Value::integer(0x1A00));
-    })) << hostLog();
+    accessKey(kS);  // Shift joins Ctrl and Alt
+    ASSERT_TRUE(storedBecomes("modifierKeyMask", Value::integer(0x1A00))) << hostLog();
     host_.stop();
     ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
 
@@ -306,25 +278,14 @@ TEST_P(X11PaneTest, SortOrdersChosenInThePaneDecideTheNeighbours) {
 
     installPane();
     ASSERT_NO_FATAL_FAILURE(startHost());
-    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/appearance"},
-                    folder_ / "hand-off.log");
-    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
-    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 2")) << hostLog();
-    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+    ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
     constexpr std::uint8_t kI = 31;
-    for (std::uint8_t accessKey : {kI, kD}) {  // left and right, up and down: the next item
-        key(kAlt, true);
-        tap(accessKey);
-        key(kAlt, false);
+    for (std::uint8_t letter : {kI, kD}) {  // left and right, up and down: the next item
+        accessKey(letter);
         tap(kDown);
     }
-    ASSERT_TRUE(waitFor([&] {
-        FilePreferences settings;
-        return settings.copyValue("HorizontalSortOrder", "org.kivrel.Kivrel") ==
-                   std::optional<Value>(Value::string("LeftEdge")) &&
-               settings.copyValue("VerticalSortOrder", "org.kivrel.Kivrel") ==
-                   std::optional<Value>(Value::string("TopEdge"));
-    })) << hostLog();
+    ASSERT_TRUE(storedBecomes("HorizontalSortOrder", Value::string("LeftEdge"))) << hostLog();
+    ASSERT_TRUE(storedBecomes("VerticalSortOrder", Value::string("TopEdge"))) << hostLog();
     host_.stop();
     ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
 
@@ -354,11 +315,7 @@ TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {
     ASSERT_NO_FATAL_FAILURE(startAgent());
     installPane();
     ASSERT_NO_FATAL_FAILURE(startHost());
-    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
-                    folder_ / "hand-off.log");
-    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
-    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 1")) << hostLog();
-    ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
+    ASSERT_NO_FATAL_FAILURE(showTab("keys", 1));
 
     tap(kReturn);  // the right key's field
     tap(kUsY);
@@ -386,29 +343,14 @@ TEST_P(X11PaneTest, EveryControlOfTheAppearanceTabWritesItsSettingAndTheAgentFol
     ASSERT_NO_FATAL_FAILURE(standardDesktop());
     installPane();
     ASSERT_NO_FATAL_FAILURE(startHost());
-    auto showTab = [&](const std::string& tab, int index) {
-        Process handOff({agentPath_.string(), "kivrel://displayPrefTab/" + tab},
-                        folder_ / "hand-off.log");
-        ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
-        ASSERT_TRUE(
-            hostSays("Kivrel prefPane: tabView:didSelectTabVewItem " + std::to_string(index)))
-            << hostLog();
-        ASSERT_NO_FATAL_FAILURE(bringToFront("Kivrel"));
-    };
-    auto stored = [&](const char* key) {
-        FilePreferences settings;
-        return settings.copyValue(key, "org.kivrel.Kivrel");
-    };
     std::vector<std::pair<const char*, Value>> pending;
     auto work = [&](const ControlStep& step) {
-        key(kAlt, true);
-        tap(step.accessKey);
-        key(kAlt, false);
+        accessKey(step.accessKey);
         for (std::uint8_t k : step.keys) tap(k);
         pending.insert(pending.end(), step.writes.begin(), step.writes.end());
         if (!step.notifies) return;
         for (const auto& [settingKey, value] : pending)
-            EXPECT_TRUE(waitFor([&] { return stored(settingKey) == std::optional<Value>(value); }))
+            EXPECT_TRUE(storedBecomes(settingKey, value))
                 << step.control << " did not write " << settingKey << ": " << hostLog();
         pending.clear();
     };
