@@ -16,7 +16,10 @@ std::optional<std::vector<std::uint8_t>> QtScreenCapture::capturePNG() {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "PNG", 90)) return std::nullopt;
+    // PNG is lossless: no quality to trade. Qt reads a "quality" as how little to
+    // compress (90 stores the pixels almost as they are, 4 MB for a small screen), so
+    // the encoder's default compression is kept.
+    if (!picture.save(&buffer, "PNG")) return std::nullopt;
     return std::vector<std::uint8_t>(png.begin(), png.end());
 }
 
