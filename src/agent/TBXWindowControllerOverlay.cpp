@@ -45,7 +45,8 @@ std::shared_ptr<ViewNode> TBXWindowController::createHUDContainerForWindowID(
         auto panel = std::make_shared<TBXHUDView>();
         container->setAutoresizingMask(kFlexibleMargins);
         container->addSubview(panel);
-        panel->sizeForWindowID(windowID, windows_, services_.text, services_.processes);
+        const float scale = window_.backingScaleFactor(windows_.rectForWindowWithID(windowID));
+        panel->sizeForWindowID(windowID, windows_, services_.text, services_.processes, scale);
         container->setFrame(panel->frame());
     }
     const Rect r = windows_.rectForWindowWithID(windowID);

@@ -14,6 +14,9 @@ class SimOverlayDisplay : public OverlayDisplay {
 public:
     void setTrace(SimTrace* trace) { trace_ = trace; }
     void update(const TBXTransparentWindow& window) override;
+    /// One scale for every screen of the simulated desktop (1 unless a test sets one).
+    float backingScaleFactor(const Rect&) override { return scale_; }
+    void setBackingScaleFactor(float scale) { scale_ = scale; }
 
     int updates() const { return updates_; }
     /// The text of the panel on screen ("App / Title"), empty when none is shown.
@@ -22,6 +25,7 @@ public:
 private:
     SimTrace* trace_ = nullptr;
     int updates_ = 0;
+    float scale_ = 1;
     std::string last_;
 };
 

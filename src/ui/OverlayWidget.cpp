@@ -33,7 +33,7 @@ OverlayWidget::OverlayWidget()
     setWindowTitle("Kivrel overlay");
 }
 
-QImage OverlayWidget::imageOf(const PlatformImage* image) {
+QImage OverlayWidget::imageOf(const PlatformImage* image, int size) {
     if (auto* argb = dynamic_cast<const ArgbImage*>(image)) {
         QImage q(argb->width(), argb->height(), QImage::Format_ARGB32);
         for (int y = 0; y < argb->height(); ++y)
@@ -45,28 +45,37 @@ QImage OverlayWidget::imageOf(const PlatformImage* image) {
         QIcon icon = QIcon::fromTheme(QString::fromStdString(named->name()),
                                       QIcon::fromTheme(QString::fromStdString(named->fallback())));
         if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_ComputerIcon);
-        return icon.pixmap(64, 64).toImage();
+        return icon.pixmap(size, size).toImage();
     }
     return {};
 }
 
 QPointF OverlayWidget::flip(float x, float y) const {
-    return {x, height() - y};
+    return {x, window_->frame().height - y};
 }
 
 QRectF OverlayWidget::flip(float x, float y, float w, float h) const {
-    return {x, height() - y - h, w, h};
+    return {x, window_->frame().height - y - h, w, h};
 }
 
-void OverlayWidget::present(const TBXTransparentWindow& window, bool translucent) {
+QTransform OverlayWidget::toWidget() const {
+    return QTransform::fromScale(1 / ratio_, 1 / ratio_).translate(offset_.x(), offset_.y());
+}
+
+void OverlayWidget::present(const TBXTransparentWindow& window, bool translucent, qreal ratio,
+                            QPointF offset) {
     window_ = &window;
     translucent_ = translucent;
+    ratio_ = ratio > 0 ? ratio : 1;
+    offset_ = offset;
     if (!translucent_) {
-        // Only the outline and the panels show; the window is cut to them.
+        // Only the outline and the panels show; the window is cut to them, in the widget's
+        // pixels.
         QPainterPathStroker ring;
-        ring.setWidth(3);
-        QRegion region(ring.createStroke(outline()).toFillPolygon().toPolygon());
-        for (const QRectF& r : panelRects()) region += r.toAlignedRect();
+        ring.setWidth(3 * ratio_);
+        const QTransform t = toWidget();
+        QRegion region(t.map(ring.createStroke(outline())).toFillPolygon().toPolygon());
+        for (const QRectF& r : panelRects()) region += t.mapRect(r).toAlignedRect();
         setMask(region);
     } else {
         clearMask();
@@ -125,6 +134,8 @@ void OverlayWidget::paintEvent(QPaintEvent*) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // From here on in device pixels, as the tree is.
+    p.setTransform(toWidget());
 
     if (view.preview() && translucent_) {
         QImage preview = imageOf(view.preview().get());
@@ -136,7 +147,7 @@ void OverlayWidget::paintEvent(QPaintEvent*) {
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     const QPainterPath path = outline();
-    p.setPen(QPen(qcolor(view.strokeColor()), TBXOverlayView::kOutlineWidth));
+    p.setPen(QPen(qcolor(view.strokeColor()), TBXOverlayView::kOutlineWidth * ratio_));
     p.drawPath(path);
     if (translucent_) p.fillPath(path, qcolor(view.fillColor()));
 
@@ -164,15 +175,16 @@ void OverlayWidget::paintPanel(QPainter& p, const TBXHUDView& panel, QPointF at)
     };
     const Rect frame = panel.frame();
     QPainterPath background;
-    background.addRoundedRect(local({0, 0, frame.width, frame.height}), TBXHUDView::kCornerRadius,
-                              TBXHUDView::kCornerRadius);
+    background.addRoundedRect(local({0, 0, frame.width, frame.height}), panel.cornerRadius(),
+                              panel.cornerRadius());
     p.fillPath(background, QColor::fromHsvF(0, 0, 0.15f, translucent_ ? 0.65f : 1.0f));
     if (panel.applicationImage()) {
-        QImage icon = imageOf(panel.applicationImage().get());
+        QImage icon = imageOf(panel.applicationImage().get(),
+                              static_cast<int>(std::lround(panel.iconFrame().width)));
         if (!icon.isNull()) p.drawImage(local(panel.iconFrame()), icon);
     }
     p.setPen(Qt::white);
-    p.setFont(HUDFonts::font(TBXHUDView::kAppNameSize));
+    p.setFont(HUDFonts::font(panel.appNameSize()));
     // Lines longer than the panel allows end in an ellipsis.
     const auto elided = [&p](const std::string& text, const Rect& line) {
         return p.fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideRight,
@@ -180,7 +192,7 @@ void OverlayWidget::paintPanel(QPainter& p, const TBXHUDView& panel, QPointF at)
     };
     p.drawText(local(panel.appFrame()), Qt::AlignLeft | Qt::AlignTop,
                elided(panel.appName(), panel.appFrame()));
-    p.setFont(HUDFonts::font(TBXHUDView::kWindowTitleSize));
+    p.setFont(HUDFonts::font(panel.windowTitleSize()));
     p.drawText(local(panel.windowFrame()), Qt::AlignLeft | Qt::AlignTop,
                elided(panel.windowTitle(), panel.windowFrame()));
 }

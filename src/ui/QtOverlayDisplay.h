@@ -7,6 +7,7 @@
 #include "platform/Screens.h"
 
 class QWidget;
+class QRectF;
 
 namespace kivrel {
 
@@ -17,6 +18,11 @@ class OverlayWidget;
 /// the outline, the tint, the preview and the panels of the agent's view tree. Without
 /// a compositing manager translucency is not available: the window is then shaped to
 /// the outline and the panels, and the tint is left out.
+///
+/// This is where device pixels (the window list's, and the overlay's tree) meet Qt's
+/// device-independent pixels: the overlay goes on the screen that shows most of it, at
+/// that screen's scale, whatever Qt chose it from (QT_SCALE_FACTOR,
+/// QT_SCREEN_SCALE_FACTORS, Xft.dpi).
 class QtOverlayDisplay : public OverlayDisplay {
 public:
     /// `compositing` tells whether a compositing manager runs now.
@@ -24,10 +30,13 @@ public:
     ~QtOverlayDisplay() override;
 
     void update(const TBXTransparentWindow& window) override;
+    float backingScaleFactor(const Rect& frame) override;
     QWidget* widget() const;
 
 private:
     void releaseMemory();
+    /// The frame in the window list's space: device pixels, top-left origin.
+    QRectF deviceRect(const Rect& frame);
 
     Screens& screens_;
     std::function<bool()> compositing_;

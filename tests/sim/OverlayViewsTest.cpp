@@ -44,6 +44,21 @@ TEST_F(PanelTest, SizeFollowsTheTexts) {
     EXPECT_NE(wide.applicationImage(), nullptr);
 }
 
+TEST_F(PanelTest, OnAScaledScreenEveryMeasureGrowsByTheScale) {
+    // The window list is in device pixels: at two device pixels a point the panel is
+    // laid out twice as large, so that it reads as on an unscaled screen.
+    desktop.addApplication(7, "Finder");
+    const TBXHUDView plain = panelFor("Finder", "Notes");
+    TBXHUDView scaled;
+    scaled.sizeForWindowID(1, windows, text, processes, 2);
+    EXPECT_EQ(scaled.frame(), (Rect{0, 0, 2 * plain.frame().width, 2 * plain.frame().height}));
+    EXPECT_EQ(scaled.iconFrame(), (Rect{12, 12, 128, 128}));
+    EXPECT_EQ(scaled.appFrame().x, 2 * plain.appFrame().x);
+    EXPECT_EQ(scaled.appNameSize(), 32);
+    EXPECT_EQ(scaled.windowTitleSize(), 28);
+    EXPECT_EQ(scaled.cornerRadius(), 24);
+}
+
 TEST_F(PanelTest, IconFallsBackToTheGenericOneAndIsEmptyWithoutTheApplication) {
     desktop.addApplication(7, "Tool").hasIcon = false;
     TBXHUDView generic = panelFor("Tool", "t");

@@ -21,6 +21,7 @@ namespace {
 
 struct NoDisplay : OverlayDisplay {
     void update(const TBXTransparentWindow&) override {}
+    float backingScaleFactor(const Rect&) override { return 1; }
 };
 
 struct OverlayWidgetTest : ::testing::Test {

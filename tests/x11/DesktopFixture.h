@@ -14,6 +14,7 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -147,7 +148,7 @@ protected:
         const fs::path displayFile = folder_ / "display";
         // Xvfb writes the display number it chose to the inherited descriptor.
         int fd = ::open(displayFile.c_str(), O_RDWR | O_CREAT, 0600);
-        xvfb_ = Process({"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", "1440x900x24",
+        xvfb_ = Process({"Xvfb", "-displayfd", std::to_string(fd), "-screen", "0", screenGeometry_,
                          listensOnTcp_ ? "-listen" : "-nolisten", "tcp"},
                         folder_ / "xvfb.log");
         ASSERT_TRUE(waitForFile(displayFile, [](const std::string& t) {
@@ -341,6 +342,69 @@ protected:
         return o && f && *o == *f;
     }
 
+    // --- reading the screen --------------------------------------------------------
+
+    /// The whole screen as the X server shows it, one 0xRRGGBB value a pixel.
+    struct Screenshot {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+        std::uint32_t at(int x, int y) const {
+            return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x)] &
+                   0xFFFFFF;
+        }
+    };
+    Screenshot screenshot() {
+        Screenshot shot;
+        shot.width = x_->screen()->width_in_pixels;
+        shot.height = x_->screen()->height_in_pixels;
+        shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+        // In bands, to stay under the request size limit.
+        for (int top = 0; top < shot.height; top += 256) {
+            const int rows = std::min(256, shot.height - top);
+            XcbReply<xcb_get_image_reply_t> image(
+                xcb_get_image_reply(x_->get(),
+                                    xcb_get_image(x_->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x_->root(),
+                                                  0, static_cast<std::int16_t>(top),
+                                                  static_cast<std::uint16_t>(shot.width),
+                                                  static_cast<std::uint16_t>(rows), 0xFFFFFFFF),
+                                    nullptr));
+            if (!image) return {};
+            std::memcpy(shot.pixels.data() + static_cast<std::size_t>(top) * shot.width,
+                        xcb_get_image_data(image.get()),
+                        static_cast<std::size_t>(rows) * shot.width * 4);
+        }
+        return shot;
+    }
+    /// The smallest rectangle (top-left origin) that holds every pixel of the colour the
+    /// predicate accepts and, with a `before`, that was another colour there; nothing when
+    /// no pixel does.
+    static std::optional<Rect> boundsOf(const Screenshot& shot,
+                                        const std::function<bool(int r, int g, int b)>& wanted,
+                                        const Screenshot* before = nullptr) {
+        int left = shot.width, top = shot.height, right = -1, bottom = -1;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const std::uint32_t p = shot.at(x, y);
+                if (before && before->at(x, y) == p) continue;
+                if (!wanted(static_cast<int>(p >> 16), static_cast<int>((p >> 8) & 0xFF),
+                            static_cast<int>(p & 0xFF)))
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (right < 0) return std::nullopt;
+        return Rect{static_cast<float>(left), static_cast<float>(top),
+                    static_cast<float>(right - left + 1), static_cast<float>(bottom - top + 1)};
+    }
+    /// The overlay's outline on screen, in its default colour (a dark steel blue, about
+    /// 31, 90, 128), and the panel (dark grey); drawn without a compositing manager,
+    /// where the overlay holds only these.
+    static bool outlineColour(int r, int g, int b) { return b >= 100 && r < 60 && b - g > 20; }
+    static bool panelColour(int r, int g, int b) { return r == g && g == b && r >= 34 && r <= 42; }
+
     // --- typing --------------------------------------------------------------------
 
     /// One key event, then the pause a person leaves before the next.
@@ -429,6 +493,8 @@ protected:
     std::unique_ptr<X11WindowList> windows_;
     std::unique_ptr<X11Screens> screens_;
     xcb_connection_t* watcher_ = nullptr;
+    /// The virtual screen's size and depth.
+    std::string screenGeometry_ = "1440x900x24";
     /// Whether the display also takes clients over TCP (from this machine only, as the
     /// server's host list starts): the server knows no process of such a client.
     bool listensOnTcp_ = false;

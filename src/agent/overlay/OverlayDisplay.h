@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Rect.h"
+
 namespace kivrel {
 
 class TBXTransparentWindow;
@@ -10,6 +12,11 @@ class OverlayDisplay {
 public:
     virtual ~OverlayDisplay() = default;
     virtual void update(const TBXTransparentWindow& window) = 0;
+    /// How many device pixels make one point of the panel on the screen that shows
+    /// most of `frame` (Kivrel's space, device pixels): the desktop's scale there, 1 on
+    /// an unscaled screen. The window list is in device pixels; the panel's texts and
+    /// icon are sized in points, so that they read alike on every screen.
+    virtual float backingScaleFactor(const Rect& frame) = 0;
 };
 
 }  // namespace kivrel

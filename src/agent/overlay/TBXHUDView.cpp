@@ -20,28 +20,31 @@ constexpr float kMaxLineWidth = 600;
 }  // namespace
 
 void TBXHUDView::sizeForWindowID(std::uint32_t windowID, const TBXWindowArray& windows,
-                                 TextMeasurer& text, Processes& processes) {
+                                 TextMeasurer& text, Processes& processes, float scale) {
     winID_ = windowID;
+    scale_ = scale > 0 ? scale : 1.0f;
+    const float s = scale_;
     appName_ = windows.AppForWindowWithID(windowID);
     windowTitle_ = windows.NameForWindowWithID(windowID);
-    Size app = text.measure(appName_, kAppNameSize);
-    Size title = text.measure(windowTitle_, kWindowTitleSize);
-    app.width = std::min(app.width, kMaxLineWidth);
-    title.width = std::min(title.width, kMaxLineWidth);
-    appFrame_ = {kAppNameOrigin.x, kAppNameOrigin.y, app.width, app.height};
-    windowFrame_ = {kWindowTitleOrigin.x, kWindowTitleOrigin.y, title.width, title.height};
+    Size app = text.measure(appName_, appNameSize());
+    Size title = text.measure(windowTitle_, windowTitleSize());
+    app.width = std::min(app.width, kMaxLineWidth * s);
+    title.width = std::min(title.width, kMaxLineWidth * s);
+    appFrame_ = {kAppNameOrigin.x * s, kAppNameOrigin.y * s, app.width, app.height};
+    windowFrame_ = {kWindowTitleOrigin.x * s, kWindowTitleOrigin.y * s, title.width, title.height};
 
     // An empty line has no area and takes no part in the union.
-    Rect u = unionRect(unionRect(kIconArea, appFrame_), windowFrame_);
-    u = insetRect(u, -kMargin, -kMargin);
+    const Rect iconArea{0, 0, kIconArea.width * s, kIconArea.height * s};
+    Rect u = unionRect(unionRect(iconArea, appFrame_), windowFrame_);
+    u = insetRect(u, -kMargin * s, -kMargin * s);
     u.x = 0;
     u.y = 0;
-    u.width += kExtraWidth;
+    u.width += kExtraWidth * s;
     u.width = std::ceil(u.width);
     u.height = std::ceil(u.height);
     setFrame(u);
 
-    iconFrame_ = {kMargin, kMargin, 64, 64};
+    iconFrame_ = {kMargin * s, kMargin * s, iconArea.width, iconArea.height};
     icon_.reset();
     setImageForWindowID(windowID, windows, processes);
 }

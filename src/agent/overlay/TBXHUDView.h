@@ -28,14 +28,22 @@ public:
 
     /// Lays the panel out for the window: takes its application's name and its title
     /// from the window list, measures both lines and sizes the panel to hold them and the
-    /// 64-point icon; loads the icon.
+    /// 64-point icon; loads the icon. `scale` is the number of device pixels in a point
+    /// on the window's screen: the panel's frames, fonts and corners are in device pixels,
+    /// as the window list is.
     void sizeForWindowID(std::uint32_t windowID, const TBXWindowArray& windows, TextMeasurer& text,
-                         Processes& processes);
+                         Processes& processes, float scale = 1);
     /// Loads the icon of the window's application into the icon view.
     void setImageForWindowID(std::uint32_t windowID, const TBXWindowArray& windows,
                              Processes& processes);
 
     std::uint32_t winID() const { return winID_; }
+    /// Device pixels per point, as laid out.
+    float scale() const { return scale_; }
+    /// The sizes of the two lines' fonts and of the corners' radius, in device pixels.
+    float appNameSize() const { return kAppNameSize * scale_; }
+    float windowTitleSize() const { return kWindowTitleSize * scale_; }
+    float cornerRadius() const { return kCornerRadius * scale_; }
     const Rect& appFrame() const { return appFrame_; }
     const Rect& windowFrame() const { return windowFrame_; }
     /// The icon view's frame and image (none when the application cannot be found).
@@ -47,6 +55,7 @@ public:
 
 private:
     std::uint32_t winID_ = 0;
+    float scale_ = 1;
     std::string appName_;
     std::string windowTitle_;
     Rect appFrame_;

@@ -34,4 +34,9 @@ void TBXTransparentWindow::display() {
     display_.update(*this);
 }
 
+float TBXTransparentWindow::backingScaleFactor(const Rect& frame) const {
+    const float scale = display_.backingScaleFactor(frame);
+    return scale > 0 ? scale : 1.0f;
+}
+
 }  // namespace kivrel

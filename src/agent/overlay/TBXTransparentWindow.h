@@ -31,6 +31,8 @@ public:
     void orderOut();
     /// Redraws the window and its views as they are now.
     void display();
+    /// The scale of the screen that shows most of `frame` (see OverlayDisplay).
+    float backingScaleFactor(const Rect& frame) const;
 
     TBXOverlayView& contentView() const { return *content_; }
     const std::shared_ptr<TBXOverlayView>& contentViewPointer() const { return content_; }
