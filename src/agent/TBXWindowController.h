@@ -84,6 +84,10 @@ public:
     std::shared_ptr<ViewNode> createHUDContainerForWindowID(std::uint32_t windowID);
     void checkForWindowResizes();
     void resizeWindowFrameToRect(const Rect& rect);
+    /// The overlay's frame around `window`, widened to hold a panel container of frame
+    /// `container` (origin inside the overlay), with the panel kept on the screen that
+    /// shows most of the window; moves `container`'s origin where the panel goes.
+    Rect overlayFrameHolding(const Rect& window, Rect& container, float dx, float dy);
     bool shouldShowHUD();
     bool shouldShowContent();
     void hideHUD(bool hide);

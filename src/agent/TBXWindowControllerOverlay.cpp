@@ -65,9 +65,22 @@ void TBXWindowController::setWindowFrameForWindowWithID(std::uint32_t windowID) 
     // Widened around the window when the panel, whatever its place, is larger than it.
     const OverlayPlacement::Widened w =
         OverlayPlacement::widenedToHold(r, HUDContainerView_->bounds());
-    myOverlay_->setXInset(w.dx);
-    myOverlay_->setYInset(w.dy);
-    window_.setFrame(w.frame);
+    Rect container = HUDContainerView_->frame();
+    const Rect frame = overlayFrameHolding(r, container, w.dx, w.dy);
+    HUDContainerView_->setFrameOrigin({container.x, container.y});
+    window_.setFrame(frame);
+}
+
+Rect TBXWindowController::overlayFrameHolding(const Rect& window, Rect& container, float dx,
+                                              float dy) {
+    const OverlayPlacement::Placed placed = OverlayPlacement::keptOnScreen(
+        window, {{insetRect(window, -dx, -dy), dx, dy}, {container.x, container.y}},
+        {container.width, container.height}, services_.screens.screenFrames());
+    container.x = placed.panelOrigin.x;
+    container.y = placed.panelOrigin.y;
+    myOverlay_->setXInset(placed.overlay.dx);
+    myOverlay_->setYInset(placed.overlay.dy);
+    return placed.overlay.frame;
 }
 
 void TBXWindowController::morphFromWindowID(std::uint32_t from, std::uint32_t to) {
@@ -86,10 +99,10 @@ void TBXWindowController::morphFromWindowID(std::uint32_t from, std::uint32_t to
     myOverlay_->addSubview(HUDContainerView_);
 
     const Rect f0 = oldHUDContainerView_->frame();
-    const Rect f1 = HUDContainerView_->frame();
-    const OverlayPlacement::Widened w =
-        OverlayPlacement::widenedToHold(windows_.rectForWindowWithID(to), f1);
-    const Rect r = w.frame;
+    Rect f1 = HUDContainerView_->frame();
+    const Rect target = windows_.rectForWindowWithID(to);
+    const OverlayPlacement::Widened w = OverlayPlacement::widenedToHold(target, f1);
+    const Rect r = overlayFrameHolding(target, f1, w.dx, w.dy);
     using Effect = ViewAnimation::Effect;
     windowMorph_ = std::make_unique<ViewAnimation>(
         services_.runLoop, window_,
@@ -103,8 +116,6 @@ void TBXWindowController::morphFromWindowID(std::uint32_t from, std::uint32_t to
         if (auto view = faded.lock()) view->removeFromSuperview();
     });
     windowMorph_->start();
-    myOverlay_->setXInset(w.dx);
-    myOverlay_->setYInset(w.dy);
 }
 
 void TBXWindowController::moveOverlayToWindow(std::uint32_t target) {
@@ -162,11 +173,10 @@ void TBXWindowController::resizeWindowFrameToRect(const Rect& r) {
     myOverlay_->setYInset(0);
     const Rect b = HUDContainerView_ ? HUDContainerView_->bounds() : kZeroRect;
     const OverlayPlacement::Widened w = OverlayPlacement::widenedToHold(r, b);
-    const Rect e = w.frame;
-    if (HUDContainerView_)
-        HUDContainerView_->setFrameOrigin(OverlayPlacement::panelOrigin(b, {e.width, e.height}));
-    myOverlay_->setXInset(w.dx);
-    myOverlay_->setYInset(w.dy);
+    const Point origin = OverlayPlacement::panelOrigin(b, {w.frame.width, w.frame.height});
+    Rect container{origin.x, origin.y, b.width, b.height};
+    const Rect e = overlayFrameHolding(r, container, w.dx, w.dy);
+    if (HUDContainerView_) HUDContainerView_->setFrameOrigin({container.x, container.y});
     window_.setFrame(e);
 }
 

@@ -57,6 +57,55 @@ TEST_F(OverlayTest, ALongTitleKeepsThePanelAndOverlayOnTheScreen) {
     EXPECT_LE(overlay.x + overlay.width, 1440);
 }
 
+TEST_F(OverlayTest, AWindowHalfOffTheLeftEdgeShowsItsWholePanel) {
+    s.addWindow(73, 512, "Terminal", "screen", {-250, 300, 500, 300});
+    s.desktop.bringToFront(73);
+    activate();
+    const Rect overlay = controller().window().frame();
+    const Rect container = controller().HUDContainerView()->frame();
+    const Rect panel{overlay.x + container.x, overlay.y + container.y, container.width,
+                     container.height};
+    // Inside the visible half of the window, as near the middle as it can be.
+    EXPECT_EQ(panel.x, 0);
+    EXPECT_EQ(panel.y, 300 + (300 - container.height) / 2);
+    // The outline stays on the window: the overlay widens evenly around it.
+    const float dx = controller().myOverlay().xInset();
+    EXPECT_EQ(overlay, insetRect(Rect{-250, 300, 500, 300}, -dx, 0));
+    EXPECT_GE(overlay.x + overlay.width, panel.x + panel.width);
+}
+
+TEST(OverlayPlacement, APanelOffTheScreensMovesOntoTheScreenShowingMostOfTheWindow) {
+    struct Case {
+        const char* name;
+        Rect window;
+        Rect panelAt;  // where it would be, in screen space
+        Rect expected;
+    };
+    const std::vector<Rect> screens{{0, 0, 1440, 900}, {1440, 0, 1280, 1024}};
+    // clang-format off
+    const Case cases[] = {
+        {"wholly on a screen: stays", {100, 100, 500, 300}, {275, 212, 150, 76}, {275, 212, 150, 76}},
+        {"half off the left edge: into the visible half", {-250, 300, 500, 300}, {-75, 412, 150, 76}, {0, 412, 150, 76}},
+        {"off the top: down into the visible part", {200, 800, 400, 300}, {325, 912, 150, 76}, {325, 824, 150, 76}},
+        {"mostly on the second screen: onto it", {1300, 100, 600, 300}, {1525, 212, 150, 76}, {1525, 212, 150, 76}},
+        {"visible part smaller than the panel: onto the screen", {-480, 300, 500, 300}, {-305, 412, 150, 76}, {0, 412, 150, 76}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const OverlayPlacement::Placed placed{{c.window, 0, 0},
+                                              {c.panelAt.x - c.window.x, c.panelAt.y - c.window.y}};
+        const OverlayPlacement::Placed kept = OverlayPlacement::keptOnScreen(
+            c.window, placed, {c.panelAt.width, c.panelAt.height}, screens);
+        const Rect& o = kept.overlay.frame;
+        EXPECT_EQ((Rect{o.x + kept.panelOrigin.x, o.y + kept.panelOrigin.y, c.panelAt.width,
+                        c.panelAt.height}),
+                  c.expected)
+            << c.name;
+        EXPECT_EQ(o, insetRect(c.window, -kept.overlay.dx, -kept.overlay.dy)) << c.name;
+        EXPECT_TRUE(containsRect(o, c.expected)) << c.name;
+    }
+}
+
 TEST_F(OverlayTest, PlacementRuleOfThePanel) {
     struct Case {
         const char* name;
