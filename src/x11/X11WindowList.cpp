@@ -18,8 +18,27 @@ struct Pending {
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
-    xcb_get_property_cookie_t netName, wmClass, pid, type, state, desktop, extents;
+    xcb_get_property_cookie_t netName, wmClass, pid, type, state, desktop, extents, shadow;
 };
+
+/// Left, right, top and bottom, as _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS hold them.
+struct Extents {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+/// The client-side shadow of a window that draws its own decorations: the part of the
+/// window that shows nothing of it. None when the window names none (or a malformed one).
+Extents shadowOf(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return {};
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    // A window's shadow is a few dozen pixels; anything larger is no shadow of ours to trust.
+    for (int i = 0; i < 4; ++i)
+        if (v[i] > 1024) return {};
+    return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+            static_cast<float>(v[3])};
+}
 
 /// The process of the client that made the window, as the server knows it for local
 /// clients; 0 when it does not.
@@ -162,6 +181,7 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
     xcb_ewmh_connection_t* ewmh = x_.ewmh();
     const auto desktopCookie = xcb_ewmh_get_current_desktop(ewmh, x_.screenNumber());
 
+    const xcb_atom_t shadowAtom = gtkFrameExtents();
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (xcb_window_t w : windows) {
@@ -170,7 +190,8 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
                            xcb_ewmh_get_wm_name(ewmh, w), xcb_icccm_get_wm_class(c, w),
                            xcb_ewmh_get_wm_pid(ewmh, w), xcb_ewmh_get_wm_window_type(ewmh, w),
                            xcb_ewmh_get_wm_state(ewmh, w), xcb_ewmh_get_wm_desktop(ewmh, w),
-                           xcb_ewmh_get_frame_extents(ewmh, w)});
+                           xcb_ewmh_get_frame_extents(ewmh, w),
+                           xcb_get_property(c, 0, w, shadowAtom, XCB_ATOM_CARDINAL, 0, 4)});
     }
     std::uint32_t currentDesktop = 0;
     const bool haveDesktop =
@@ -233,6 +254,7 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
                          desktop != 0xFFFFFFFF && desktop != currentDesktop;
         xcb_ewmh_get_extents_reply_t extents{};
         bool framed = xcb_ewmh_get_frame_extents_reply(ewmh, p.extents, &extents, nullptr);
+        Extents shadow = shadowOf(c, p.shadow);
 
         if (!attributes || !geometry || !position) continue;  // gone meanwhile
         // Without a window manager, windows that bypass it (menus, overlays, our own)
@@ -240,10 +262,15 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
         if (!managed && attributes->override_redirect) continue;
         const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         info.onScreen = viewable && !hidden && !elsewhere;
-        float left = framed ? static_cast<float>(extents.left) : 0;
-        float right = framed ? static_cast<float>(extents.right) : 0;
-        float top = framed ? static_cast<float>(extents.top) : 0;
-        float bottom = framed ? static_cast<float>(extents.bottom) : 0;
+        // The window manager's frame around the window, less the window's own shadow:
+        // the window is what shows of it. A shadow as large as the window is none.
+        if (shadow.left + shadow.right >= geometry->width ||
+            shadow.top + shadow.bottom >= geometry->height)
+            shadow = {};
+        const float left = (framed ? static_cast<float>(extents.left) : 0) - shadow.left;
+        const float right = (framed ? static_cast<float>(extents.right) : 0) - shadow.right;
+        const float top = (framed ? static_cast<float>(extents.top) : 0) - shadow.top;
+        const float bottom = (framed ? static_cast<float>(extents.bottom) : 0) - shadow.bottom;
         info.bounds = {static_cast<float>(position->dst_x) - left,
                        static_cast<float>(position->dst_y) - top,
                        static_cast<float>(geometry->width) + left + right,
@@ -281,6 +308,11 @@ void X11WindowList::completeTitlesAndProcesses(std::vector<Entry>& entries,
         const std::int32_t serverPid = x_.hasClientPids() ? clientPid(c, m.client) : 0;
         info.ownerPID = serverPid > 0 ? serverPid : windowAsApplication(info.number);
     }
+}
+
+xcb_atom_t X11WindowList::gtkFrameExtents() {
+    if (gtkFrameExtents_ == XCB_ATOM_NONE) gtkFrameExtents_ = x_.atom("_GTK_FRAME_EXTENTS");
+    return gtkFrameExtents_;
 }
 
 std::vector<X11WindowList::Entry> X11WindowList::allWindows() {

@@ -10,8 +10,9 @@ namespace kivrel {
 
 /// The window list of an X11 desktop. With an EWMH window manager: its managed
 /// windows in the server's stacking order (front to back), with the frame the window manager
-/// draws around each, titles, process identifiers, the application name from
-/// WM_CLASS and a layer from the window's type and state. Without one: the mapped
+/// draws around each and without the invisible shadow that windows drawing their own
+/// decorations keep around them (_GTK_FRAME_EXTENTS), titles, process identifiers, the application
+/// name from WM_CLASS and a layer from the window's type and state. Without one: the mapped
 /// top-level windows of the window tree. All requests for all windows are sent before
 /// any reply is read.
 class X11WindowList : public WindowList {
@@ -62,7 +63,11 @@ private:
     /// Asks, in one more round, for the titles and processes the first round lacked.
     void completeTitlesAndProcesses(std::vector<Entry>& entries, std::vector<Missing>& missing);
 
+    /// The atom of the client-side shadow's extents, interned at the first snapshot.
+    xcb_atom_t gtkFrameExtents();
+
     XcbConnection& x_;
+    xcb_atom_t gtkFrameExtents_ = XCB_ATOM_NONE;
     /// The root's child that holds each managed client, as last found.
     std::unordered_map<xcb_window_t, xcb_window_t> frames_;
 };
