@@ -24,6 +24,7 @@ constexpr auto kHorizontalOrders = std::to_array<SortOrderName>({
     {"LeftEdge", kSortLeftEdge},
     {"RightEdge", kSortRightEdge},
     {"Center", kSortCenterH},
+    {"Nearest", kSortNearestH},
 });
 // clang-format on
 // clang-format off
@@ -33,6 +34,7 @@ constexpr auto kVerticalOrders = std::to_array<SortOrderName>({
     {"TopEdge", kSortTopEdge},
     {"BottomEdge", kSortBottomEdge},
     {"Center", kSortCenterV},
+    {"Nearest", kSortNearestV},
 });
 // clang-format on
 constexpr char kDefaultSortOrder[] = "FirstSelected";

@@ -18,6 +18,9 @@ enum SortOrder : std::uint32_t {
     kSortLeadingEdgeV = 7,
     kSortCenterH = 8,
     kSortCenterV = 9,
+    // Beyond the edge comparisons: the nearest window on that side in both dimensions.
+    kSortNearestH = 10,
+    kSortNearestV = 11,
 };
 
 /// What the direction search reads from the settings, per axis: whether a move wraps

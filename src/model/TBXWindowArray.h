@@ -151,6 +151,10 @@ private:
     TBXSideTest evaluate(std::int32_t indexA, const Rect& a, std::int32_t indexB, const Rect& b,
                          std::int32_t side, bool inStack, bool sameWindow,
                          const AxisSettings& axis) const;
+    /// The evaluation by the "Nearest" order: centre to centre, a step across the axis
+    /// counting twice a step along it; `t` carries the pile flag.
+    TBXSideTest nearest(const Rect& a, const Rect& b, std::int32_t side, TBXSideTest t,
+                        const AxisSettings& axis) const;
 
     WindowServices services_;
     std::uint32_t allowedWindowTypes_ = 0;

@@ -1,5 +1,6 @@
 // The direction search: which window to select when moving from one to a side.
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -90,6 +91,38 @@ float coordinate(Edge edge, const Rect& r) {
     return 0;
 }
 
+/// "Nearest" measures from centre to centre: how far the candidate lies on the side of
+/// the move (along the axis) and how far it lies off that line (across it).
+///
+///     +-----+-----+      Right from A: B lies 1 cell along and 0 across (1),
+///     |  A  |  B  |      D 1 along and 1 across (1 + 2 x 1 = 3): B is nearer.
+///     +-----+-----+      Down from A: C (1) before D (3).
+///     |  C  |  D  |
+///     +-----+-----+
+struct Offset {
+    float along;   // positive on the side of the move
+    float across;  // never negative
+};
+
+Offset offsetOf(std::int32_t side, const Rect& a, const Rect& b) {
+    const float ax = a.x + a.width * 0.5f, ay = a.y + a.height * 0.5f;
+    const float bx = b.x + b.width * 0.5f, by = b.y + b.height * 0.5f;
+    switch (side) {
+        case kSideUp:
+            return {by - ay, std::abs(bx - ax)};
+        case kSideDown:
+            return {ay - by, std::abs(bx - ax)};
+        case kSideRight:
+            return {bx - ax, std::abs(by - ay)};
+        default:
+            return {ax - bx, std::abs(by - ay)};
+    }
+}
+
+/// How much a step across the axis counts against a step along it: enough that the
+/// window beside the selection wins over the one diagonally beyond it.
+constexpr float kAcrossWeight = 2;
+
 /// A window beside the selected window's screens, across the axis of the move, is no
 /// candidate: for up and down, wholly left or right of them; for left and right, wholly
 /// above or below.
@@ -137,6 +170,7 @@ TBXSideTest TBXWindowArray::evaluate(std::int32_t indexA, const Rect& a, std::in
     if (outsideScreenBand(side, b, currentScreenFrame_)) return t;
 
     const std::uint32_t code = isVertical(side) ? axis.vSort : axis.hSort;
+    if (code == kSortNearestH || code == kSortNearestV) return nearest(a, b, side, t, axis);
     const Edge edge = referenceEdge(side, code, checkBackEdge_);
     if (edge == Edge::kNone) return t;
     const float ca = coordinate(edge, a);
@@ -163,6 +197,35 @@ TBXSideTest TBXWindowArray::evaluate(std::int32_t indexA, const Rect& a, std::in
                 break;
         }
     }
+    return t;
+}
+
+TBXSideTest TBXWindowArray::nearest(const Rect& a, const Rect& b, std::int32_t side, TBXSideTest t,
+                                    const AxisSettings& axis) const {
+    // A candidate lies on the side when its centre does; the way back measures the same,
+    // so a move back returns to the window it came from whenever that window is the
+    // nearest on that side, as in rows, columns and grids.
+    const Offset o = offsetOf(side, a, b);
+    if (o.along > 0) t.distance = o.along + kAcrossWeight * o.across;
+    if (!(isVertical(side) ? axis.vWrap : axis.hWrap)) return t;
+    // Around the screens: the farthest window on the opposite side, nearest the line.
+    const float bx = b.x + b.width * 0.5f, by = b.y + b.height * 0.5f;
+    float far = 0;
+    switch (side) {
+        case kSideUp:
+            far = by;
+            break;
+        case kSideRight:
+            far = bx;
+            break;
+        case kSideDown:
+            far = overallScreenFrame_.height - by;
+            break;
+        case kSideLeft:
+            far = overallScreenFrame_.width - bx;
+            break;
+    }
+    t.wrapDistance = far + kAcrossWeight * o.across;
     return t;
 }
 

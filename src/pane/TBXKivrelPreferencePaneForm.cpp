@@ -27,6 +27,7 @@ constexpr SortItem kSortItems[] = {
     {60, true, "Center", false},       {55, false, "TopEdge", true},
     {56, false, "BottomEdge", true},   {57, false, "FirstSelected", true},
     {59, false, "LeadingEdge", false}, {61, false, "Center", false},
+    {62, true, "Nearest", false},      {63, false, "Nearest", false},
 };
 
 }  // namespace

@@ -278,13 +278,15 @@ QWidget* PaneForm::makeAppearanceTab() {
                               {53, tr("their left edges")},
                               {52, tr("their right edges")},
                               {58, tr("their leading edges")},
-                              {60, tr("their centres")}});
+                              {60, tr("their centres")},
+                              {62, tr("their positions on the screen")}});
     verticalPopup_ = popUp("VerticalPopup", tr("Compare windows up and down by"),
                            {{57, tr("the first selected window")},
                             {55, tr("their top edges")},
                             {56, tr("their bottom edges")},
                             {59, tr("their leading edges")},
-                            {61, tr("their centres")}});
+                            {61, tr("their centres")},
+                            {63, tr("their positions on the screen")}});
     cyclePopup_ = popUp("cycleDirectionPopup", tr("The action key cycles"),
                         {{50, tr("upwards")}, {51, tr("downwards")}});
     order->addRow(tr("Left and r&ight:"), horizontalPopup_);

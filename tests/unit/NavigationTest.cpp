@@ -31,6 +31,17 @@ struct Scenario {
 const std::vector<std::pair<std::uint32_t, Rect>> kExample = {
     {1, {100, 400, 500, 300}}, {2, {400, 300, 500, 300}}, {3, {1000, 100, 300, 200}}};
 
+// A 2x2 grid of quarters (1 2 / 3 4) and a 3x3 grid (1 2 3 / 4 5 6 / 7 8 9), y upward.
+const std::vector<std::pair<std::uint32_t, Rect>> kGrid2 = {
+    {1, {0, 450, 720, 450}}, {2, {720, 450, 720, 450}}, {3, {0, 0, 720, 450}},
+    {4, {720, 0, 720, 450}}};
+const std::vector<std::pair<std::uint32_t, Rect>> kGrid3 = {
+    {1, {0, 600, 480, 300}}, {2, {480, 600, 480, 300}}, {3, {960, 600, 480, 300}},
+    {4, {0, 300, 480, 300}}, {5, {480, 300, 480, 300}}, {6, {960, 300, 480, 300}},
+    {7, {0, 0, 480, 300}},   {8, {480, 0, 480, 300}},   {9, {960, 0, 480, 300}}};
+const std::map<std::string, Value> kNearest = {{TBXHSort, Value::string("Nearest")},
+                                               {TBXVSort, Value::string("Nearest")}};
+
 const Scenario kScenarios[] = {
     {"example: right, right, right wraps to A", kExample, {}, 1, {kRight, kRight, kRight}, {2, 3, 1}},
     {"example: the way back retraces the way out", kExample, {}, 1,
@@ -78,6 +89,25 @@ const Scenario kScenarios[] = {
     {"up, up, down: the down move goes back with the reverse search",
      {{1, {100, 100, 200, 100}}, {2, {100, 300, 200, 100}}, {3, {100, 500, 200, 100}}}, {}, 1,
      {kUp, kUp, kDown, kDown}, {2, 3, 2, 1}},
+    // "Nearest": centre to centre, a step across the axis counting twice a step along it.
+    {"first selected in a 2x2 grid: right stays in the column (same right edge)", kGrid2, {}, 1,
+     {kRight, kRight}, {3, 1}},
+    {"nearest in a 2x2 grid: right, down, left, up visit the four cells", kGrid2, kNearest, 1,
+     {kRight, kDown, kLeft, kUp}, {2, 4, 3, 1}},
+    {"nearest in a 2x2 grid: wrap-around stays in the row and the column", kGrid2, kNearest, 2,
+     {kRight, kDown, kDown}, {1, 3, 1}},
+    {"nearest in a 3x3 grid: every arrow reaches the neighbouring cell", kGrid3, kNearest, 5,
+     {kUp, kRight, kDown, kDown, kLeft, kLeft, kUp, kUp, kRight}, {2, 3, 6, 9, 8, 7, 4, 1, 2}},
+    {"nearest with windows snapped left and right: back and forth, then around",
+     {{1, {0, 0, 720, 900}}, {2, {720, 0, 720, 900}}}, kNearest, 1,
+     {kRight, kLeft, kRight, kRight}, {2, 1, 2, 1}},
+    {"nearest in a column beside a window: down the column, across and back to its middle",
+     {{1, {100, 600, 400, 300}}, {2, {100, 300, 400, 300}}, {3, {100, 0, 400, 300}},
+      {4, {800, 300, 400, 300}}},
+     kNearest, 1, {kDown, kDown, kRight, kLeft}, {2, 3, 4, 2}},
+    {"nearest keeps the pile's preference over a nearer window outside it",
+     {{1, {100, 100, 400, 400}}, {2, {450, 450, 600, 400}}, {3, {520, 200, 100, 100}}}, kNearest,
+     1, {kRight}, {2}},
 };
 // clang-format on
 

@@ -304,6 +304,44 @@ TEST_P(X11PaneTest, SortOrdersChosenInThePaneDecideTheNeighbours) {
     }
 }
 
+TEST_P(X11PaneTest, PositionsOnTheScreenChosenInThePaneWalkAGridOfXterms) {
+    // Four xterms in a 2x2 grid; with the default order Right from the top-left one goes
+    // down its column (the same right edge is the nearest).
+    addXterm("top left", 80, 24, 20, 20);
+    addXterm("top right", 80, 24, 720, 20);
+    addXterm("bottom left", 80, 24, 20, 450);
+    addXterm("bottom right", 80, 24, 720, 450);
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
+    constexpr std::uint8_t kI = 31, kEnd = 115;
+    for (std::uint8_t letter : {kI, kD}) {  // the last item of each: positions on the screen
+        accessKey(letter);
+        tap(kEnd);
+    }
+    ASSERT_TRUE(storedBecomes("HorizontalSortOrder", Value::string("Nearest"))) << hostLog();
+    ASSERT_TRUE(storedBecomes("VerticalSortOrder", Value::string("Nearest"))) << hostLog();
+    host_.stop();
+    ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
+
+    ASSERT_NO_FATAL_FAILURE(bringToFront("top left"));
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("top left"); })) << log();
+    for (const auto& [arrow, cell] :
+         {std::pair{kRight, "top right"}, std::pair{kDown, "bottom right"},
+          std::pair{kLeft, "bottom left"}, std::pair{kUp, "top left"}}) {
+        tap(arrow);
+        ASSERT_TRUE(waitFor([&] { return overlayOn(cell); })) << cell << "\n" << log();
+    }
+    tap(kRight);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("top right"); })) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "top right" && !overlay(); })) << log();
+}
+
 TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {
     constexpr std::uint8_t kUsY = 29, kUsZ = 52;  // swapped on a German keyboard
     auto useLayout = [&](const char* layout) {
