@@ -172,7 +172,7 @@ void TBXWindowController::activateOverlay() {
         windows_.filterWindowsFor(kTutorialApplication);
         windows_.filterWindowsForLevel(TBXTransparentWindow::kFloatingWindowLevel);
     }
-    currentWindowID_ = windows_.topNormalWindowID();
+    currentWindowID_ = windows_.startWindowID();
     if (currentWindowID_ == 0) currentWindowID_ = windows_.topWindowID();
     checkForWindowResizes();
     startingWindowID_ = currentWindowID_;

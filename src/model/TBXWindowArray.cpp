@@ -54,6 +54,7 @@ void TBXWindowArray::getWindowsOfType(std::uint32_t optionMask) {
         }
     }
     myWindows_ = std::move(records);
+    focusedWindowID_ = list ? services_.windowList.focusedWindow() : 0;
 }
 
 void TBXWindowArray::filterWindowsFor(const std::string& appName) {
@@ -127,6 +128,12 @@ std::uint32_t TBXWindowArray::topNormalWindowID() const {
     for (const WindowRecord& r : myWindows_)
         if (r.windowLevel <= WindowFilter::kNormalWindowLevel) return r.windowID;
     return 0;
+}
+
+std::uint32_t TBXWindowArray::startWindowID() const {
+    if (const WindowRecord* focused = dictForWindowID(focusedWindowID_))
+        if (focused->windowLevel <= WindowFilter::kNormalWindowLevel) return focused->windowID;
+    return topNormalWindowID();
 }
 
 }  // namespace kivrel

@@ -90,6 +90,10 @@ public:
     std::int32_t topWindowLevel() const { return myWindows_.front().windowLevel; }
     /// The frontmost window at the normal level or below; 0 when none.
     std::uint32_t topNormalWindowID() const;
+    /// Where a selection starts: the window that had the keyboard focus at the snapshot
+    /// when it is kept and at the normal level or below (tiling window managers focus
+    /// windows without stacking them in front), else `topNormalWindowID`.
+    std::uint32_t startWindowID() const;
 
     // Visibility.
     PieceList uncoveredRectsAtIndex(std::int64_t index) const;
@@ -159,6 +163,7 @@ private:
     WindowServices services_;
     std::uint32_t allowedWindowTypes_ = 0;
     std::vector<WindowRecord> myWindows_;
+    std::uint32_t focusedWindowID_ = 0;
     bool checkBackEdge_ = false;
     Rect overallScreenFrame_;
     Rect currentScreenFrame_;

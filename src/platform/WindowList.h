@@ -45,6 +45,11 @@ public:
     /// list is asked for in one call so that the platform can pipeline its requests.
     virtual std::optional<std::vector<WindowInfo>> copyWindowInfo(
         std::uint32_t options, std::uint32_t relativeToWindow) = 0;
+
+    /// The window that held the keyboard focus when the latest list was taken; 0 when
+    /// the system does not say. Where the system stacks the focused window in front this
+    /// is the front window; tiling window managers focus windows without restacking them.
+    virtual std::uint32_t focusedWindow() = 0;
 };
 
 }  // namespace kivrel

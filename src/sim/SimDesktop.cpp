@@ -58,7 +58,12 @@ bool SimDesktop::bringToFront(std::uint32_t number) {
     auto it = find(number);
     if (it == windows_.end()) return false;
     std::rotate(windows_.begin(), it, it + 1);
+    focus_.reset();  // the focus goes with it
     return true;
+}
+
+std::uint32_t SimDesktop::focusedWindow() {
+    return focus_ ? *focus_ : frontWindow();
 }
 
 bool SimDesktop::closeWindow(std::uint32_t number) {

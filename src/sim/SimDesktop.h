@@ -92,10 +92,15 @@ public:
 
     std::optional<std::vector<WindowInfo>> copyWindowInfo(std::uint32_t options,
                                                           std::uint32_t relativeToWindow) override;
+    /// The front window, unless a test gave the focus to another one (as a tiling window
+    /// manager does without restacking); bringing a window forward moves the focus there.
+    std::uint32_t focusedWindow() override;
+    void setFocusedWindow(std::uint32_t window) { focus_ = window; }
     float mainScreenHeight() override;
     std::vector<Rect> screenFrames() override { return screens_; }
 
 private:
+    std::optional<std::uint32_t> focus_;
     std::vector<Window>::iterator find(std::uint32_t number);
     void note(const std::string& what);
     std::string describe(std::uint32_t number) const;

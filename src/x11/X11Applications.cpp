@@ -76,10 +76,12 @@ std::optional<std::string> X11Applications::frontmostBundleIdentifier() {
 }
 
 void X11Applications::activate(xcb_window_t window) {
+    x_.log("       activating window " + std::to_string(window) + " at server time " +
+           std::to_string(x_.lastServerTime()));
     if (x_.hasEwmhWindowManager()) {
         x_.check(xcb_ewmh_request_change_active_window(x_.ewmh(), x_.screenNumber(), window,
                                                        XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                                       XCB_CURRENT_TIME, XCB_NONE),
+                                                       x_.lastServerTime(), XCB_NONE),
                  "activating a window");
         return;
     }
@@ -87,7 +89,7 @@ void X11Applications::activate(xcb_window_t window) {
     x_.check(xcb_configure_window_checked(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above),
              "raising a window");
     x_.check(xcb_set_input_focus_checked(x_.get(), XCB_INPUT_FOCUS_POINTER_ROOT, window,
-                                         XCB_CURRENT_TIME),
+                                         x_.lastServerTime()),
              "focusing a window");
 }
 

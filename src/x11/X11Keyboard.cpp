@@ -338,6 +338,7 @@ void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
     const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
     if (raw->event_type != XCB_INPUT_RAW_KEY_PRESS && raw->event_type != XCB_INPUT_RAW_KEY_RELEASE)
         return;
+    x_.noteServerTime(raw->time);
     const auto keycode = static_cast<std::uint8_t>(raw->detail);
     const bool pressed = raw->event_type == XCB_INPUT_RAW_KEY_PRESS;
     if (commandsFromRawKeys_ && isGrabbedCommand(keycode)) {
@@ -373,6 +374,7 @@ void X11Keyboard::handleXkb(const xcb_generic_event_t* event) {
             // changes that come otherwise, and every change while the agent grabs the
             // keyboard itself or the server has no raw events.
             const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+            x_.noteServerTime(state->time);
             // A notification sent before the server answered the last state request is
             // older than what was posted then (two modifiers pressed together).
             if (stateAsked_) {

@@ -88,11 +88,15 @@ struct X11WindowList::Missing {
 std::vector<xcb_window_t> X11WindowList::stackingFrontToBack(bool& managed) {
     managed = x_.hasEwmhWindowManager();
     const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(x_.get(), x_.root());
+    const auto activeCookie = xcb_ewmh_get_active_window(x_.ewmh(), x_.screenNumber());
     std::vector<xcb_window_t> windows = managed ? managedClients() : std::vector<xcb_window_t>{};
     std::vector<xcb_window_t> rootChildren = childrenOfRoot(treeCookie);  // bottom to top
     if (!managed) windows = rootChildren;
     if (managed) orderByServerStacking(windows, rootChildren);
     std::reverse(windows.begin(), windows.end());
+    focused_ = XCB_NONE;
+    if (!xcb_ewmh_get_active_window_reply(x_.ewmh(), activeCookie, &focused_, nullptr))
+        focused_ = XCB_NONE;
     return windows;
 }
 

@@ -42,6 +42,8 @@ public:
 
     std::optional<std::vector<WindowInfo>> copyWindowInfo(std::uint32_t options,
                                                           std::uint32_t relativeToWindow) override;
+    /// _NET_ACTIVE_WINDOW as it was when the latest stacking order was read.
+    std::uint32_t focusedWindow() override { return focused_; }
 
     /// Every top-level window the list knows, front to back, on screen or not.
     std::vector<Entry> allWindows();
@@ -68,6 +70,7 @@ private:
 
     XcbConnection& x_;
     xcb_atom_t gtkFrameExtents_ = XCB_ATOM_NONE;
+    xcb_window_t focused_ = XCB_NONE;
     /// The root's child that holds each managed client, as last found.
     std::unordered_map<xcb_window_t, xcb_window_t> frames_;
 };

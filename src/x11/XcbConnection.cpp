@@ -109,6 +109,20 @@ void XcbConnection::setWindowClass(std::uint32_t window, const std::string& inst
     xcb_flush(connection_);
 }
 
+void XcbConnection::noteTimeOf(const xcb_generic_event_t* event) {
+    switch (event->response_type & 0x7F) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            noteServerTime(reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            noteServerTime(reinterpret_cast<const xcb_property_notify_event_t*>(event)->time);
+            break;
+        default:
+            break;
+    }
+}
+
 void XcbConnection::dispatchPending() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         if (event->response_type == 0) {
@@ -116,6 +130,7 @@ void XcbConnection::dispatchPending() {
             log("       X error " + std::to_string(e->error_code) + " for request " +
                 std::to_string(e->major_code));
         } else {
+            noteTimeOf(event);
             for (const EventHandler& handler : handlers_) handler(event);
         }
         std::free(event);

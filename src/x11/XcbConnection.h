@@ -53,6 +53,13 @@ public:
     bool hasClientPids() const { return hasClientPids_; }
 
     void addEventHandler(EventHandler handler) { handlers_.push_back(std::move(handler)); }
+    /// The server time of the latest event seen that carries one (keys, property changes,
+    /// and what the handlers note); XCB_CURRENT_TIME before the first. Requests that ask
+    /// the window manager to act for the user carry it, as EWMH asks of pagers.
+    xcb_timestamp_t lastServerTime() const { return lastServerTime_; }
+    void noteServerTime(xcb_timestamp_t time) {
+        if (time != XCB_CURRENT_TIME) lastServerTime_ = time;
+    }
     /// Hands every event that has arrived to the handlers.
     void dispatchPending();
     void flush() { xcb_flush(connection_); }
@@ -75,8 +82,10 @@ public:
 private:
     XcbConnection() = default;
     bool initialise(std::string& error);
+    void noteTimeOf(const xcb_generic_event_t* event);
 
     xcb_connection_t* connection_ = nullptr;
+    xcb_timestamp_t lastServerTime_ = XCB_CURRENT_TIME;
     xcb_screen_t* screen_ = nullptr;
     int screenNumber_ = 0;
     xcb_ewmh_connection_t ewmh_{};

@@ -23,6 +23,25 @@ TEST_F(ActivationTest, ControlThenOptionActivatesOnTheSecondChange) {
     EXPECT_TRUE(s.keyHandler->isObserving(kKeyDown));
 }
 
+TEST_F(ActivationTest, TheSelectionStartsOnTheFocusedWindowWhereFocusDoesNotRaise) {
+    // A tiling window manager gives "logs" the focus and leaves the stacking as it is.
+    s.desktop.setFocusedWindow(12);
+    activate();
+    EXPECT_EQ(controller().currentWindowID(), 12u);
+    EXPECT_EQ(controller().startingWindowID(), 12u);
+    // The rest of the list keeps the stacking: "shell" is still in front of "notes.txt".
+    EXPECT_EQ(s.windows->indexForWindowWithID(11), 0);
+    s.holdModifiers(0);
+    // Focus on a window that is no candidate (not on screen, or floating above the normal
+    // level): the frontmost ordinary window, as before.
+    for (std::uint32_t focus : {99u, 0u}) {
+        s.desktop.setFocusedWindow(focus);
+        activate();
+        EXPECT_EQ(controller().currentWindowID(), 12u) << focus;  // "logs" came forward above
+        s.holdModifiers(0);
+    }
+}
+
 TEST_F(ActivationTest, AnExtraModifierOrCapsLockBreaksTheExactMatch) {
     const std::uint32_t held[] = {kControl | kOption | kShift, kControl | kOption | kCapsLock,
                                   kControl | kOption | kCommand, kOption};

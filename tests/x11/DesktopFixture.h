@@ -50,19 +50,30 @@ inline std::string readFile(const fs::path& path) {
 
 struct WindowManager {
     const char* name;
-    std::vector<std::string> command;  // "{config}" is the demo configuration
+    /// "{config}" is the demo configuration, "{i3}" i3's default configuration less the
+    /// first-start wizard (which would take the keyboard), "{i3floating}" the same with
+    /// every window floating.
+    std::vector<std::string> command;
     /// Binds Ctrl+Alt with the arrow keys itself.
     bool ownsChords;
+    /// Gives windows the focus without stacking them in front (tiling).
+    bool focusWithoutRaise = false;
 };
 
 // The window managers in their default configurations; openbox also in the demo
-// configuration, which leaves Ctrl+Alt with the arrows free.
+// configuration, which leaves Ctrl+Alt with the arrows free. i3, tiled as it starts and
+// with floating windows, runs the tests that do not place windows themselves.
 inline const WindowManager kWindowManagers[] = {
     {"openbox", {"openbox"}, true},
     {"openbox_without_chords", {"openbox", "--config-file", "{config}"}, false},
     {"icewm", {"icewm"}, true},
     {"fluxbox", {"fluxbox"}, true},
     {"xfwm4", {"xfwm4", "--compositor=off"}, true},
+};
+
+inline const WindowManager kI3[] = {
+    {"i3_tiled", {"{i3}"}, false, true},
+    {"i3_floating", {"{i3floating}"}, false, false},
 };
 
 inline void PrintTo(const WindowManager& wm, std::ostream* out) {
@@ -182,6 +193,16 @@ protected:
         std::vector<std::string> command = GetParam().command;
         for (std::string& arg : command)
             if (arg == "{config}") arg = KIVREL_DEMO_OPENBOX_CONFIG;
+        if (command.front() == "{i3}" || command.front() == "{i3floating}") {
+            const fs::path config = folder_ / "i3-config";
+            std::ofstream out(config);
+            std::istringstream defaults(readFile("/etc/i3/config"));
+            for (std::string line; std::getline(defaults, line);)
+                if (line.find("exec i3-config-wizard") == std::string::npos) out << line << "\n";
+            if (command.front() == "{i3floating}")
+                out << "for_window [class=\".*\"] floating enable\n";
+            command = {"i3", "-c", config.string()};
+        }
         wm_ = Process(command, folder_ / "wm.log");
         ASSERT_TRUE(waitFor([&] { return x_->hasEwmhWindowManager(); }))
             << readFile(folder_ / "wm.log");
@@ -261,9 +282,11 @@ protected:
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
                                               XCB_NONE);
         x_->flush();
-        ASSERT_TRUE(waitFor([&] { return activeTitle() == title && frontTitle() == title; }))
-            << "client " << title << " is not in front: active " << activeTitle() << ", front "
-            << frontTitle();
+        ASSERT_TRUE(waitFor([&] {
+            return activeTitle() == title &&
+                   (GetParam().focusWithoutRaise || frontTitle() == title);
+        })) << "client "
+            << title << " is not in front: active " << activeTitle() << ", front " << frontTitle();
     }
 
     std::string describeWindows() {
@@ -438,7 +461,7 @@ protected:
         TBXWindowArray model(WindowServices{*windows_, *screens_, settings});
         model.setAllowedWindowTypes(21);
         model.getWindows();
-        std::uint32_t start = model.topNormalWindowID();
+        std::uint32_t start = model.startWindowID();
         if (start == 0) start = model.topWindowID();
         SelectionMoves moves;
         std::uint32_t target = moves.targetFor(command, start, model);
@@ -480,6 +503,17 @@ protected:
             out << "none";
         out << "\nwindows:\n" << describeWindows() << readFile(folder_ / "agent.log");
         return out.str();
+    }
+    /// The server times the agent's requests to activate a window carried, from its log.
+    std::vector<std::uint32_t> activationTimes() {
+        std::vector<std::uint32_t> times;
+        std::istringstream lines(readFile(folder_ / "agent.log"));
+        const std::string mark = "at server time ";
+        for (std::string line; std::getline(lines, line);)
+            if (auto at = line.find(mark); at != std::string::npos)
+                times.push_back(
+                    static_cast<std::uint32_t>(std::stoul(line.substr(at + mark.size()))));
+        return times;
     }
     std::string keysOf(const std::string& title) { return readFile(folder_ / (title + ".keys")); }
 

@@ -29,7 +29,9 @@ TEST_P(X11StackingTest, NineSelectionsInARowBringTheWindowTheRulesChoose) {
     const Move moves[] = {kRightMove, kDownMove, kLeftMove,  kUpMove,  kRightMove,
                           kRightMove, kDownMove, kUnderMove, kLeftMove};
     for (const Move& move : moves) {
-        const std::string start = frontTitle();
+        // Where the user works: the focused window (in front, unless the window manager
+        // tiles).
+        const std::string start = activeTitle();
         const std::string expected = expectedAfter(move.command);
         SCOPED_TRACE(std::string(move.name) + " from " + start + " to " + expected + "\n" +
                      describeWindows());
@@ -39,11 +41,17 @@ TEST_P(X11StackingTest, NineSelectionsInARowBringTheWindowTheRulesChoose) {
         ASSERT_TRUE(waitFor([&] { return overlayOn(expected); })) << log();
         release();
         ASSERT_TRUE(waitFor([&] {
-            return !overlay() && activeTitle() == expected && frontTitle() == expected;
+            return !overlay() && activeTitle() == expected &&
+                   (GetParam().focusWithoutRaise || frontTitle() == expected);
         })) << "active "
             << activeTitle() << ", front " << frontTitle() << "\n"
             << log();
     }
+    // Each window came forward at the user's request, and says when: the time of the key
+    // that ended the selection, never 0 (which strict window managers may refuse).
+    const std::vector<std::uint32_t> times = activationTimes();
+    EXPECT_GE(times.size(), std::size(moves));
+    for (std::uint32_t time : times) EXPECT_NE(time, 0u);
 }
 
 TEST_P(X11StackingTest, AWindowWithoutAProcessComesToTheFront) {
@@ -56,8 +64,11 @@ TEST_P(X11StackingTest, AWindowWithoutAProcessComesToTheFront) {
     tap(kLeft);
     ASSERT_TRUE(waitFor([&] { return overlayOn("xlogo"); })) << log();
     release();
-    EXPECT_TRUE(waitFor([&] { return activeTitle() == "xlogo" && frontTitle() == "xlogo"; }))
-        << "active " << activeTitle() << ", front " << frontTitle() << "\n"
+    EXPECT_TRUE(waitFor([&] {
+        return activeTitle() == "xlogo" &&
+               (GetParam().focusWithoutRaise || frontTitle() == "xlogo");
+    })) << "active "
+        << activeTitle() << ", front " << frontTitle() << "\n"
         << log();
 }
 
@@ -110,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, X11RemoteClientTest, ::testing::ValuesI
                          [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11StackingTest, ::testing::ValuesIn(kWindowManagers),
+                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tiling, X11StackingTest, ::testing::ValuesIn(kI3),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -112,7 +112,7 @@ int NavigateTool::run(const std::vector<std::string>& args) {
         return kOk;
     }
 
-    std::uint32_t current = windows.topNormalWindowID();
+    std::uint32_t current = windows.startWindowID();
     if (current == 0) current = windows.topWindowID();
     if (from) {
         if (windows.indexForWindowWithID(*from) < 0)
