@@ -423,9 +423,12 @@ protected:
                     static_cast<float>(right - left + 1), static_cast<float>(bottom - top + 1)};
     }
     /// The overlay's outline on screen, in its default colour (a dark steel blue, about
-    /// 31, 90, 128), and the panel (dark grey); drawn without a compositing manager,
-    /// where the overlay holds only these.
-    static bool outlineColour(int r, int g, int b) { return b >= 100 && r < 60 && b - g > 20; }
+    /// 31, 90, 128, or half that where a one-pixel line falls between two rows), and the
+    /// panel (dark grey); drawn without a compositing manager, where the overlay holds only
+    /// these.
+    static bool outlineColour(int r, int g, int b) {
+        return b >= 55 && r < 60 && b - r >= 40 && b - g >= 15;
+    }
     static bool panelColour(int r, int g, int b) { return r == g && g == b && r >= 34 && r <= 42; }
 
     // --- typing --------------------------------------------------------------------

@@ -1,0 +1,149 @@
+// Several monitors on one Xvfb, as RandR monitors (xrandr --setmonitor, what the server
+// reports to every client: the window manager, Qt and the agent alike): the outline on
+// each monitor, moves across them and around, panels on the monitor of their window,
+// and monitors of different heights and scales.
+#include "DesktopFixture.h"
+
+namespace kivrel::test {
+namespace {
+
+class X11MonitorsTest : public DesktopFixture {
+protected:
+    void SetUp() override {
+        screenGeometry_ = "2880x1024x24";
+        DesktopFixture::SetUp();
+    }
+    void TearDown() override {
+        ::unsetenv("QT_SCREEN_SCALE_FACTORS");
+        DesktopFixture::TearDown();
+    }
+
+    /// Monitors "left" (the primary one, 1440x900 at the origin) and "right" beside it,
+    /// 1440 wide and `rightHeight` tall. The window manager keeps the server up between
+    /// the calls (a server with no clients resets and forgets its monitors).
+    void setMonitors(int rightHeight) {
+        const std::vector<std::vector<std::string>> calls = {
+            {"xrandr", "--setmonitor", "left", "1440/381x900/238+0+0", "screen"},
+            {"xrandr", "--setmonitor", "right",
+             "1440/381x" + std::to_string(rightHeight) + "/" + std::to_string(rightHeight / 4) +
+                 "+1440+0",
+             "none"},
+            {"xrandr", "--output", "screen", "--primary"}};
+        for (const auto& call : calls) {
+            Process xrandr(call, folder_ / "xrandr.log");
+            ASSERT_EQ(xrandr.join(), 0) << readFile(folder_ / "xrandr.log");
+        }
+        const std::vector<Rect> monitors = screens_->monitors();
+        ASSERT_EQ(monitors.size(), 2u);
+        ASSERT_EQ(monitors[0], (Rect{0, 0, 1440, 900}));
+        ASSERT_EQ(monitors[1], (Rect{1440, 0, 1440, static_cast<float>(rightHeight)}));
+    }
+
+    static bool inside(const Rect& inner, const Rect& outer) {
+        return inner.x >= outer.x && inner.y >= outer.y &&
+               inner.x + inner.width <= outer.x + outer.width &&
+               inner.y + inner.height <= outer.y + outer.height;
+    }
+};
+
+TEST_P(X11MonitorsTest, RightCrossesToTheOtherMonitorAndWrapsBack) {
+    ASSERT_NO_FATAL_FAILURE(setMonitors(900));
+    addXterm("west", 80, 24, 300, 200);
+    addXterm("east", 80, 24, 1900, 300);
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("east"); })) << log();
+    tap(kRight);  // nothing further right: around to the left monitor
+    ASSERT_TRUE(waitFor([&] { return overlayOn("west"); })) << log();
+    tap(kRight);  // across to the right monitor
+    ASSERT_TRUE(waitFor([&] { return overlayOn("east"); })) << log();
+    tap(kLeft);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("west"); })) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "west" && !overlay(); })) << log();
+}
+
+TEST_P(X11MonitorsTest, MonitorsOfDifferentHeightsKeepTheOutlineOnTheWindow) {
+    // The right monitor reaches lower than the main one: its lower windows lie below the
+    // main screen's bottom in Kivrel's upward space.
+    ASSERT_NO_FATAL_FAILURE(setMonitors(1024));
+    addXterm("upper", 80, 24, 200, 100);
+    addXterm("lower", 80, 24, 1700, 600);
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
+    ASSERT_EQ(expectedAfter(3), "upper");
+    tap(kLeft);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("upper"); })) << log();
+    tap(kRight);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
+    release();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "lower" && !overlay(); })) << log();
+}
+
+TEST_P(X11MonitorsTest, PanelsLieWholeOnTheMonitorOfTheirWindow) {
+    ASSERT_NO_FATAL_FAILURE(setMonitors(1024));
+    // Mostly on the right monitor; and half off the left edge of the left one.
+    addXterm("straddling", 80, 24, 1300, 300);
+    addXterm("half off", 80, 24, -250, 500);
+    const Rect left{0, 0, 1440, 900}, right{1440, 0, 1440, 1024};
+    ASSERT_LT(frameOf("half off")->x, -100) << "the window manager moved the window on screen";
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    for (const auto& [title, monitor] :
+         {std::pair{"straddling", right}, std::pair{"half off", left}}) {
+        ASSERT_NO_FATAL_FAILURE(bringToFront(title));
+        const Screenshot before = screenshot();
+        activate();
+        std::optional<Rect> panel;
+        const bool shown = waitFor([&] {
+            panel = boundsOf(screenshot(), panelColour, &before);
+            return overlayOn(title) && panel && panel->height >= 70;
+        });
+        ASSERT_TRUE(shown) << title << "\n" << log();
+        EXPECT_TRUE(inside(*panel, monitor)) << title << ": panel " << *panel << "\n" << log();
+        // Whole, as laid out: the icon and its margins are 76 pixels tall.
+        EXPECT_GE(panel->height, 74) << title;
+        tap(kEscape);
+        release();
+        ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
+    }
+}
+
+TEST_P(X11MonitorsTest, AMonitorAtTwiceTheScaleDrawsTheOutlineOnItsWindows) {
+    ASSERT_NO_FATAL_FAILURE(setMonitors(900));
+    ::setenv("QT_SCREEN_SCALE_FACTORS", "left=1;right=2", 1);
+    addXterm("west", 80, 24, 300, 200);
+    addXterm("east", 80, 24, 1900, 300);
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    for (const auto& [title, ratio] : {std::pair{"east", 2}, std::pair{"west", 1}}) {
+        ASSERT_NO_FATAL_FAILURE(bringToFront(title));
+        const Rect frame = *frameOf(title);
+        const Screenshot before = screenshot();
+        activate();
+        std::optional<Rect> outline, panel;
+        const bool drawn = waitFor([&] {
+            const Screenshot shot = screenshot();
+            outline = boundsOf(shot, outlineColour, &before);
+            panel = boundsOf(shot, panelColour, &before);
+            return outline && panel && std::abs(outline->x - frame.x) <= 1 &&
+                   std::abs(outline->y - frame.y) <= 1;
+        });
+        ASSERT_TRUE(drawn) << title << " " << frame << ", outline " << (outline ? *outline : Rect{})
+                           << "\n"
+                           << log();
+        EXPECT_NEAR(outline->width, frame.width, 1) << title;
+        EXPECT_NEAR(outline->height, frame.height, 1) << title;
+        EXPECT_NEAR(panel->x + panel->width / 2, frame.x + frame.width / 2, 2) << title;
+        EXPECT_GE(panel->height, 74 * ratio) << title;
+        EXPECT_LT(panel->height, 80 * ratio) << title;
+        tap(kEscape);
+        release();
+        ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, X11MonitorsTest, ::testing::Values(kWindowManagers[0]),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kivrel::test
