@@ -10,7 +10,8 @@ bool RepeatGate::admit(bool repeat, bool movement, double now, const AgentSettin
         return true;
     }
     if (!settings.autoRepeat || !movement) return false;
-    if (now - lastKeyPressTime_ < static_cast<double>(settings.repeatRate) * 0.2) return false;
+    if (now - lastKeyPressTime_ < static_cast<double>(settings.repeatRate) * kIntervalPerGap)
+        return false;
     lastKeyPressTime_ = now;
     return true;
 }

@@ -14,6 +14,13 @@ public:
     /// When the last press let through was, plus the initial delay after a new press.
     double lastKeyPressTime() const { return lastKeyPressTime_; }
 
+    /// The repeat gap of the settings (1.1 less the stored rate) and the seconds between
+    /// two repeated moves: a fifth of that gap.
+    static constexpr double kIntervalPerGap = 0.2;
+    /// The seconds between two moves of a held arrow for a stored "repeatRate" value, as
+    /// the pane shows them.
+    static double intervalForStoredRate(double rate) { return (1.1 - rate) * kIntervalPerGap; }
+
 private:
     double lastKeyPressTime_ = 0;
 };

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "agent/RepeatGate.h"
 #include "pane/TBXKivrelPreferencePane.h"
 #include "ui/KeyField.h"
 
@@ -146,8 +147,9 @@ void PaneForm::showSliderValues() {
     const double delay = sliders_[TBXKivrelPreferencePane::kInitialDelayTag]->value() / 100.0;
     const double rate = sliders_[TBXKivrelPreferencePane::kRepeatRateTag]->value() / 100.0;
     delayTextField_->setText(tr("%1 s").arg(delay, 0, 'f', 2));
-    // The agent repeats every 1.1 s minus the stored rate.
-    repeatTextField_->setText(tr("every %1 s").arg(1.1 - rate, 0, 'f', 2));
+    // What the agent waits between two moves of a held arrow.
+    repeatTextField_->setText(
+        tr("every %1 s").arg(RepeatGate::intervalForStoredRate(rate), 0, 'f', 2));
 }
 
 QComboBox* PaneForm::popUp(const char* outlet, const QString& name,

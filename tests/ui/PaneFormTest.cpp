@@ -7,9 +7,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 
+#include "agent/AgentSettings.h"
+#include "agent/RepeatGate.h"
 #include "base/Constants.h"
 #include "sim/SimPaneSession.h"
 #include "ui/PaneForm.h"
@@ -34,6 +37,22 @@ struct PaneFormTest : ::testing::Test {
     SimPaneSession p;
     std::unique_ptr<PaneForm> form;
 };
+
+TEST_F(PaneFormTest, TheRepeatIntervalShownIsTheOneTheAgentKeeps) {
+    auto* rate = control<QSlider>("repeatRateSlider");
+    ASSERT_NE(rate, nullptr);
+    rate->setValue(50);  // a stored rate of 0.5
+    EXPECT_EQ(control<QLabel>("repeatTextField")->text(), "every 0.12 s");
+    // The agent with that rate: a held arrow moves again 0.12 s after the last move.
+    p.preferences.synchronize(TBXKVAppID);
+    AgentSettings settings;
+    settings.autoRepeat = true;
+    settings.repeatRate = static_cast<float>(1.1 - p.stored(TBXRepeatRate)->asNumber().value_or(0));
+    RepeatGate gate;
+    ASSERT_TRUE(gate.admit(false, true, 10.0, settings));
+    EXPECT_FALSE(gate.admit(true, true, 10.11, settings));
+    EXPECT_TRUE(gate.admit(true, true, 10.121, settings));
+}
 
 TEST_F(PaneFormTest, TabsAnswerToTheirIdentifiersAndTellThePane) {
     ASSERT_EQ(form->tabs()->count(), 4);
