@@ -116,8 +116,8 @@ void TBXWindowController::updatePreferences() {
     myOverlay_->setFrameColor(overlayColor_);
     theme_.setBaseColor(overlayColor_);
     if (window_.isVisible()) window_.display();
-    modifierKeyMask_ = settings_.modifierMask ? static_cast<std::uint32_t>(*settings_.modifierMask)
-                                              : DEFAULT_MODIFIER_MASK;
+    const auto mask = static_cast<std::uint32_t>(settings_.modifierMask.value_or(0));
+    modifierKeyMask_ = hasActivationModifier(mask) ? mask : DEFAULT_MODIFIER_MASK;
     // In place: the key handler holds the same list.
     *keyCodes_ = settings_.keyCodes;
 }

@@ -22,6 +22,13 @@ inline constexpr std::uint32_t kEventFlagCommand = 0x00100000;
 /// Command (⇧⌃⌥⌘); other bits have no glyph.
 std::string modifierGlyphs(std::uint32_t carbonMask);
 
+/// Whether an activation mask holds one of the four modifiers at the least. A mask of
+/// none (0, or caps lock alone) would select whenever no modifier is held: it counts as
+/// invalid, and DEFAULT_MODIFIER_MASK serves instead.
+inline constexpr bool hasActivationModifier(std::uint32_t carbonMask) {
+    return (carbonMask & (kShiftKeyBit | kControlKeyBit | kOptionKeyBit | kCommandKeyBit)) != 0;
+}
+
 /// The keyboard event flags of a Carbon mask; only the low 16 bits count.
 std::uint32_t hKeyModsToCGEventParams(std::uint32_t carbonMask);
 

@@ -2,6 +2,8 @@
 // domain lacks) and writing each change back at once.
 #include "base/ColorArchive.h"
 #include "base/Constants.h"
+#include "base/ModifierMask.h"
+#include "base/ValueConversions.h"
 #include "model/CommandTable.h"
 #include "model/KeyCodeTranslator.h"
 #include "pane/TBXKivrelPreferencePane.h"
@@ -41,12 +43,11 @@ void TBXKivrelPreferencePane::readUserPrefs() {
     auto valueOr = [&domain](const char* key, Value fallback) -> const Value& {
         return domain.try_emplace(key, std::move(fallback)).first->second;
     };
-    const bool animate =
-        Preferences::booleanOf(valueOr(TBXAnimate, Value::boolean(false))).value_or(false);
-    const bool repeat =
-        Preferences::booleanOf(valueOr(TBXAutoRepeat, Value::boolean(true))).value_or(false);
-    const float rate = valueOr(TBXRepeatRate, Value::real(1.0)).asNumber().value_or(0);
-    const float delay = valueOr(TBXInitialDelay, Value::real(0.0)).asNumber().value_or(0);
+    // Read as the agent reads them, hand-edited numbers and strings included.
+    const bool animate = ValueConversions::boolValue(valueOr(TBXAnimate, Value::boolean(false)));
+    const bool repeat = ValueConversions::boolValue(valueOr(TBXAutoRepeat, Value::boolean(true)));
+    const float rate = ValueConversions::floatValue(valueOr(TBXRepeatRate, Value::real(1.0)));
+    const float delay = ValueConversions::floatValue(valueOr(TBXInitialDelay, Value::real(0.0)));
     prefs.setDomain(TBXKVAppID, domain);
     prefs.synchronize(TBXKVAppID);
     if (view_) {
@@ -95,7 +96,8 @@ void TBXKivrelPreferencePane::readModifierMask() {
     bool valid = false;
     std::uint32_t mask =
         static_cast<std::uint32_t>(prefs.getInteger(TBXModifierMask, TBXKVAppID, &valid));
-    if (!valid) {
+    // A mask of no modifier at all is as good as none.
+    if (!valid || !hasActivationModifier(mask)) {
         mask = DEFAULT_MODIFIER_MASK;
         prefs.setValue(TBXModifierMask, Value::integer(mask), TBXKVAppID);
     }

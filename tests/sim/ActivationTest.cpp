@@ -79,6 +79,19 @@ TEST_F(ActivationTest, AMaskStoredAsAStringFallsBackToControlAndOption) {
     EXPECT_EQ(controller().modifierKeyMask(), 0x1800u);
 }
 
+TEST_F(ActivationTest, AMaskOfNoModifierFallsBackToControlAndOption) {
+    for (std::int64_t mask : {0x0000, 0x0400}) {  // none, caps lock alone
+        s.setSetting(TBXModifierMask, Value::integer(mask));
+        s.holdModifiers(kShift);
+        s.holdModifiers(0);  // no modifier held: no selection
+        EXPECT_FALSE(controller().currentlyActive()) << mask;
+        activate();
+        EXPECT_TRUE(controller().currentlyActive()) << mask;
+        EXPECT_EQ(controller().modifierKeyMask(), 0x1800u) << mask;
+        s.holdModifiers(0);
+    }
+}
+
 TEST_F(ActivationTest, RetriesEveryTenthOfASecondWhileTheOverviewShows) {
     WindowInfo overview;
     overview.number = 99;

@@ -2,6 +2,7 @@
 // stores, and each control writing its setting.
 #include <gtest/gtest.h>
 
+#include "agent/AgentSettings.h"
 #include "base/ColorArchive.h"
 #include "base/Constants.h"
 #include "sim/SimPaneSession.h"
@@ -62,6 +63,9 @@ TEST_F(SettingsFormTest, StoredValuesAreKeptReducedOrReplaced) {
         {TBXModifierMask, Value::integer(0x1900), Value::integer(0x1900)},
         {TBXModifierMask, Value::integer(0x1C00), Value::integer(0x1800)},  // caps lock dropped
         {TBXModifierMask, Value::string("x"), Value::integer(0x1800)},
+        // No modifier left: as good as none (it would select with no key held).
+        {TBXModifierMask, Value::integer(0), Value::integer(0x1800)},
+        {TBXModifierMask, Value::integer(0x0400), Value::integer(0x1800)},  // caps lock alone
         {TBXHSort, Value::integer(3), Value::string("FirstSelected")},
         {TBXHSort, Value::string("Center"), Value::string("Center")},
         {TBXVSort, Value::string("LeadingEdge"), Value::string("LeadingEdge")},
@@ -89,6 +93,27 @@ TEST_F(SettingsFormTest, StoredValuesAreKeptReducedOrReplaced) {
     EXPECT_EQ(p.view.modifiersText, "\u21E7\u2303\u2325\u2318");
     EXPECT_EQ(p.view.modifierBoxes, 0x1B00u);
     EXPECT_FALSE(p.view.slidersEnabled || p.view.fieldsEnabled);
+}
+
+TEST_F(SettingsFormTest, HandEditedValuesShowAsTheAgentReadsThem) {
+    // Numbers and strings where booleans and numbers belong, as a text editor leaves them.
+    p.store(TBXAnimate, Value::integer(1));
+    p.store(TBXAutoRepeat, Value::string("YES"));
+    p.store(TBXRepeatRate, Value::string("0.5"));
+    p.store(TBXInitialDelay, Value::string("0.25 s"));
+    p.openPane();
+    EXPECT_TRUE(p.view.checkboxes[Pane::kAnimateTag]);
+    EXPECT_TRUE(p.view.checkboxes[Pane::kKeyRepeatTag]);
+    EXPECT_FLOAT_EQ(p.view.sliders[Pane::kRepeatRateTag], 0.5f);
+    EXPECT_FLOAT_EQ(p.view.sliders[Pane::kInitialDelayTag], 0.25f);
+    EXPECT_TRUE(p.view.slidersEnabled);
+    // The agent reads the same values the same way.
+    MemoryPreferences agentSide(p.agent.store);
+    const AgentSettings agent = AgentSettings::read(agentSide, AgentSettings{});
+    EXPECT_TRUE(agent.animate);
+    EXPECT_TRUE(agent.autoRepeat);
+    EXPECT_FLOAT_EQ(agent.repeatRate, 1.1f - 0.5f);
+    EXPECT_FLOAT_EQ(agent.initialDelay, 0.25f);
 }
 
 TEST_F(SettingsFormTest, EachControlWritesItsSetting) {
