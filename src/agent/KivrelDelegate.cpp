@@ -1,5 +1,6 @@
 #include "agent/KivrelDelegate.h"
 
+#include "agent/InstalledPane.h"
 #include "agent/TutorialRequest.h"
 #include "base/Constants.h"
 #include "base/PathNames.h"
@@ -128,6 +129,10 @@ void KivrelDelegate::terminateAgent() {
 
 void KivrelDelegate::enableAutoLaunch() {
     debugLog("       enableAutoLaunch: path " + agentBundle_);
+    if (!InstalledPane::at(prefPaneBundle_, services_.bundles)) {
+        debugLog("         not inside an installed pane: no login item");
+        return;
+    }
     if (!services_.loginItems.snapshot()) return;
     debugLog("         Adding agent to LoginItems");
     if (!services_.loginItems.insertLast(agentBundle_))

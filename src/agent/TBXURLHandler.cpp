@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "agent/InstalledPane.h"
 #include "base/Constants.h"
 #include "base/PathNames.h"
 #include "base/ValueConversions.h"
@@ -106,9 +107,9 @@ TBXURLHandler::TBXURLHandler(const Services& services, AlertFunction alert, Loca
     scheme_ = ValueConversions::stringFor(info, "CFBundleDisplayName");
     std::transform(scheme_.begin(), scheme_.end(), scheme_.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (!scheme_.empty())
-        services_.urlEvents.setDefaultHandlerForURLScheme(
-            scheme_, ValueConversions::stringFor(info, "CFBundleIdentifier"));
+    if (!scheme_.empty() && !services_.urlEvents.setDefaultHandlerForURLScheme(
+                                scheme_, ValueConversions::stringFor(info, "CFBundleIdentifier")))
+        debugLog("       the handler of " + scheme_ + ": addresses could not be registered");
     services_.urlEvents.setHandler([this](const std::string& url) { getUrl(url); });
     pathToPrefPane_ = PathNames::removeLastComponents(agent, 3);
 }
@@ -234,6 +235,8 @@ void TBXURLHandler::displayPrefTab() {
         services_.distributed.post({TBXPrefPaneToTab, tabIdentifier_, {}});
         return;
     }
+    // Outside an installed pane the folder above the agent is no pane to open.
+    if (!InstalledPane::at(pathToPrefPane_, services_.bundles)) return;
     services_.workspace.openFile(pathToPrefPane_);
     if (!paneLaunchObserver_)
         paneLaunchObserver_ = services_.distributed.addObserver(

@@ -3,7 +3,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "linux/DesktopEntry.h"
@@ -78,16 +80,25 @@ bool DBusURLEvents::setDefaultHandlerForURLScheme(const std::string& scheme,
         !LocalFiles::write(applications + "/" + entryName, entry))
         return false;
     const std::string config = UserFolders::configHome();
-    const std::string listPath = config + "/mimeapps.list";
+    // A list that is a link (dotfile managers keep it elsewhere) is written where the link
+    // leads, so that the link stays.
+    std::error_code error;
+    const std::filesystem::path listPath =
+        std::filesystem::weakly_canonical(config + "/mimeapps.list", error);
+    if (error) return false;
     std::string list;
-    if (std::ifstream in(listPath); in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        list = text.str();
+    if (std::filesystem::exists(listPath, error)) {
+        // Unreadable (or no file at all): the user's other choices are in it; leave it as
+        // it is rather than write a list without them.
+        std::ifstream in(listPath);
+        if (!std::filesystem::is_regular_file(listPath, error) || !in) return false;
+        list.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return false;
     }
     const std::string updated = withDefault(list, "x-scheme-handler/" + scheme, entryName);
     if (updated == list) return true;
-    return UserFolders::makeFolders(config) && LocalFiles::write(listPath, updated);
+    return UserFolders::makeFolders(listPath.parent_path().string()) &&
+           LocalFiles::write(listPath.string(), updated);
 }
 
 void DBusURLEvents::OpenURL(const QString& url) {

@@ -55,6 +55,16 @@ TEST_F(StartUpTest, LaunchAddsTheLoginItemSetsUpTheCheckerAndAnnouncesTheBuild) 
     EXPECT_EQ(s.loginItems.items().size(), 1u);
 }
 
+TEST_F(StartUpTest, AnAgentStartedOutsideAnInstalledPaneAddsNoLoginItemAndOpensNoPane) {
+    // Started from its build folder: the folder three levels up is no pane.
+    s.bundles.setMainBundlePath("/home/user/src/kivrel/build/src/KivrelAgent",
+                                "/home/user/src/kivrel");
+    s.launchApplication();
+    EXPECT_TRUE(s.loginItems.items().empty());
+    s.urlEvents.open("kivrel://displayPrefTab/keys");
+    EXPECT_TRUE(s.workspace.opened().empty());
+}
+
 TEST_F(StartUpTest, AutomaticChecksAreOffWhenTheSettingIsAbsentAndAFeedWithoutBetaStays) {
     s.updater.setFeedURL("https://kivrel.org/releases/feed.json");
     s.launchApplication();
