@@ -66,7 +66,11 @@ std::optional<FeedUpdateChecker::Feed> FeedUpdateChecker::parseFeed(const std::s
 }
 
 void FeedUpdateChecker::check(bool userInitiated) {
-    if (checking_) return;
+    if (checking_) {
+        // The check under way answers the user too when it ends.
+        userWaiting_ = userWaiting_ || userInitiated;
+        return;
+    }
     const QUrl address(QString::fromStdString(feed_), QUrl::StrictMode);
     if (!isWebAddress(address)) {
         finished(userInitiated, false, {});
@@ -84,11 +88,13 @@ void FeedUpdateChecker::check(bool userInitiated) {
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] {
         checking_ = false;
+        const bool answerUser = userInitiated || userWaiting_;
+        userWaiting_ = false;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool ok = reply->error() == QNetworkReply::NoError && status.toInt() == 200;
         const std::string body = ok ? reply->readAll().toStdString() : std::string();
         reply->deleteLater();
-        finished(userInitiated, ok, body);
+        finished(answerUser, ok, body);
     });
 }
 

@@ -66,6 +66,8 @@ private:
     bool automatic_ = false;
     double interval_ = 86400;
     bool checking_ = false;
+    /// The user asked while a check was under way: that check answers them.
+    bool userWaiting_ = false;
     QTimer timer_;
     std::unique_ptr<QNetworkAccessManager> network_;
     UpdateCheckerDelegate* delegate_ = nullptr;

@@ -19,6 +19,11 @@ public:
     int registerHelpBook(const std::string& bundleIdentifier) override;
     bool openHelpAnchor(const std::string& anchor, const std::string& book) override;
 
+    /// A page that sends the browser on to `target`, fragment and all: desktop handlers
+    /// (xdg-open) open a file address as a file and drop its fragment, so a page at an
+    /// anchor is opened through this one.
+    static std::string forwardingPage(const std::string& target);
+
 private:
     std::string bookFolder(const std::string& book) const;
 

@@ -9,6 +9,7 @@
 
 #include "platform/Alerts.h"
 #include "qt/FeedUpdateChecker.h"
+#include "qt/QtHelpViewer.h"
 #include "qt/QtWebProbe.h"
 
 namespace kivrel {
@@ -191,6 +192,22 @@ TEST(FeedUpdateChecker, ReadsOnlyWellFormedFeeds) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FeedUpdateChecker::parseFeed(c.document).has_value(), c.valid) << c.document;
+}
+
+}  // namespace
+}  // namespace kivrel
+
+namespace kivrel {
+namespace {
+
+TEST(HelpPages, APageAtAnAnchorIsOpenedThroughAForwardingPage) {
+    // xdg-open opens a file address as a file and drops "#keys"; the page keeps it.
+    const std::string page = QtHelpViewer::forwardingPage("file:///opt/Help/index.html#keys");
+    EXPECT_NE(page.find(R"(content="0; url=file:///opt/Help/index.html#keys")"), std::string::npos)
+        << page;
+    // Whatever the address holds stays inside its attribute.
+    const std::string odd = QtHelpViewer::forwardingPage(R"(file:///x"><script>.html#a)");
+    EXPECT_EQ(odd.find("<script>"), std::string::npos) << odd;
 }
 
 }  // namespace

@@ -235,7 +235,8 @@ TEST_P(X11AgentLifeTest, ANewerBuildOnDiskReplacesTheRunningAgent) {
 
 TEST_P(X11AgentLifeTest, AddressesChangeSettingsWithAConfirmation) {
     ASSERT_NO_FATAL_FAILURE(startAgent());
-    ASSERT_NO_FATAL_FAILURE(open("kivrel://no-beep"));
+    // Schemes are case-insensitive; the commands are not (below).
+    ASSERT_NO_FATAL_FAILURE(open("Kivrel://no-beep"));
     ASSERT_NO_FATAL_FAILURE(answerAlert());
     EXPECT_EQ(setting("Beep"), Value::boolean(false));
 

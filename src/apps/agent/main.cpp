@@ -1,6 +1,12 @@
 // KivrelAgent: the keyboard window switcher's agent for the user's X11 session.
+#include <strings.h>
+
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
 #include <QThreadPool>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -32,8 +38,31 @@ void terminateAtExit() {
     if (runningAgent) runningAgent->terminate();
 }
 
+/// Schemes are case-insensitive: "Kivrel://beep" is an address of ours too.
 bool isKivrelURL(const char* argument) {
-    return std::strncmp(argument, "kivrel:", 7) == 0;
+    return ::strncasecmp(argument, "kivrel:", 7) == 0;
+}
+
+/// Waits (at most ten seconds) until an agent owns its bus name: one that is still
+/// starting holds the session's lock before it takes the name.
+bool waitForRunningAgent() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    QDBusServiceWatcher watcher(QString::fromLatin1(kivrel::TBXKVAgentID), bus,
+                                QDBusServiceWatcher::WatchForRegistration);
+    QEventLoop wait;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &wait, &QEventLoop::quit);
+    QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+    if (!kivrel::AgentProcess::agentIsRunning()) wait.exec();
+    return kivrel::AgentProcess::agentIsRunning();
+}
+
+/// Hands the address to the running agent; the exit code.
+int handOver(const std::string& url) {
+    std::string error;
+    if (kivrel::DBusURLEvents::sendToRunningAgent(kivrel::TBXKVAgentID, url, error)) return 0;
+    std::cerr << "KivrelAgent: the running agent did not take the address: " << error << "\n";
+    return 1;
 }
 
 }  // namespace
@@ -78,21 +107,14 @@ int main(int argc, char** argv) {
     // Qt's helper threads (image and icon loading) end as soon as they are idle, not
     // half a minute later, when ending would wake an agent that is at rest.
     QThreadPool::globalInstance()->setExpiryTimeout(0);
-    if (!url.empty()) {
-        // An agent that runs takes the address; without one, this process becomes it.
-        std::string error;
-        if (kivrel::AgentProcess::agentIsRunning()) {
-            if (kivrel::DBusURLEvents::sendToRunningAgent(kivrel::TBXKVAgentID, url, error))
-                return 0;
-            std::cerr << "KivrelAgent: the running agent did not take the address: " << error
-                      << "\n";
-            return 1;
-        }
-    }
+    // An agent that runs takes the address; without one, this process becomes it.
+    if (!url.empty() && kivrel::AgentProcess::agentIsRunning()) return handOver(url);
     kivrel::AgentProcess agent;
     std::string error;
     int exitCode = 1;
     if (!agent.start(error, exitCode, url)) {
+        // Another agent is starting: it takes the address once it listens.
+        if (exitCode == 3 && !url.empty() && waitForRunningAgent()) return handOver(url);
         std::cerr << "KivrelAgent: " << error << "\n";
         return exitCode;
     }
