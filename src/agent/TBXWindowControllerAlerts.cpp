@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "agent/InstalledPane.h"
 #include "agent/TBXWindowController.h"
 #include "base/Constants.h"
 #include "base/PathNames.h"
@@ -10,11 +11,7 @@
 
 namespace kivrel {
 
-namespace {
-
-constexpr char kPaneFolderName[] = "PreferencePanes";
-
-}  // namespace
+namespace {}  // namespace
 
 int TBXWindowController::displayAlertwitheMessage(const std::string& message,
                                                   const std::string& information,
@@ -37,7 +34,8 @@ int TBXWindowController::displayAlertwitheMessage(const std::string& message,
         request.showHelp = [this, url = helpURLForAnchor(*helpAnchor)] {
             services_.workspace.openURL(url);
         };
-    request.iconPath = pathToPrefPane_ + "/Contents/Resources/Kivrel.icns";
+    // The product's icon as the pane bundle holds it (a scalable picture).
+    request.iconPath = pathToPrefPane_ + "/Contents/Resources/Kivrel.svg";
     if (buttonText) request.buttons.push_back(*buttonText);
     if (alternateText) request.buttons.push_back(*alternateText);
     AlertResponse response;
@@ -104,9 +102,7 @@ void TBXWindowController::launchPrefs() {
 }
 
 bool TBXWindowController::isRunningFromPrefPane() {
-    const std::string& pane = pathToPrefPane_;
-    if (pane.empty() || !services_.bundles.fileExists(pane)) return false;
-    return PathNames::lastComponent(PathNames::parentFolder(pane)) == kPaneFolderName;
+    return InstalledPane::at(pathToPrefPane_, services_.bundles);
 }
 
 }  // namespace kivrel

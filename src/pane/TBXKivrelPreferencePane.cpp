@@ -171,7 +171,7 @@ int TBXKivrelPreferencePane::shouldUnselect() {
     request.buttons = {localized("Quit"), localized("Cancel")};
     request.helpAnchor = "closeDialog";
     request.showHelp = [this] { services_.help.openHelpAnchor("closeDialog", helpBook()); };
-    request.iconPath = resourcePath("Kivrel.icns");
+    request.iconPath = resourcePath("Kivrel.svg");
     AlertResponse answer;
     {
         ModalMode modal(services_.runLoop);
@@ -292,7 +292,7 @@ void TBXKivrelPreferencePane::displayAlertwitheMessage(
         request.showHelp = [this, anchor = *helpAnchor] {
             services_.help.openHelpAnchor(anchor, helpBook());
         };
-    request.iconPath = resourcePath("Kivrel.icns");
+    request.iconPath = resourcePath("Kivrel.svg");
     services_.alerts.beginSheet(request, [this, suppressionKey](const AlertResponse& answer) {
         if (!suppressionKey || !answer.suppressionChecked) return;
         services_.preferences.setValue(*suppressionKey, Value::boolean(true), TBXKVAppID);

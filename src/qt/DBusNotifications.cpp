@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QTimer>
 
 namespace kivrel {
 
@@ -94,6 +95,13 @@ DBusNotifications::DBusNotifications() {
 }
 
 void DBusNotifications::post(const DistributedNotification& n) {
+    if (!connected_) {
+        // No bus: the process's own observers still hear it, on the next turn of the
+        // event loop, as they would from the bus (the first-start tutorial, the settings
+        // a kivrel: address changed).
+        QTimer::singleShot(0, this, [this, n] { observers_.notify(n); });
+        return;
+    }
     QDBusMessage signal = QDBusMessage::createSignal(kPath, kInterface, kSignal);
     signal << QString::fromStdString(n.name) << QString::fromStdString(n.object.value_or(""))
            << n.object.has_value() << toVariantMap(n.userInfo);

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace kivrel {
 
@@ -53,6 +54,12 @@ struct AlertBox {
 
 AlertResponse QtAlerts::runModal(const AlertRequest& request) {
     AlertBox alert(request, nullptr);
+    // An alert of a program in the background: once it is up, it asks the window manager
+    // for the keyboard, so that it can be answered from there.
+    QTimer::singleShot(0, alert.box, [box = alert.box] {
+        box->raise();
+        box->activateWindow();
+    });
     alert.box->exec();
     const AlertResponse response = alert.response();
     delete alert.box;

@@ -25,6 +25,22 @@ void clickWhenShown(const QString& text, int afterMs = 0) {
     });
 }
 
+TEST(QtAlerts, TheProductsIconShowsFromItsScalablePicture) {
+    AlertRequest request;
+    request.message = "m";
+    request.iconPath = KIVREL_ICON;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        shown = !box->iconPixmap().isNull();
+        box->buttons().front()->click();
+    });
+    QtAlerts alerts;
+    alerts.runModal(request);
+    EXPECT_TRUE(shown) << "no picture from " << KIVREL_ICON << " (is Qt's SVG plug-in there?)";
+}
+
 TEST(QtAlerts, TheHelpButtonLeavesTheAlertUp) {
     int helped = 0;
     AlertRequest request;
