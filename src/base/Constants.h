@@ -10,7 +10,8 @@ namespace kivrel {
 // Identifiers. The settings domain is named after the pane.
 inline constexpr char TBXKVAppID[] = "org.kivrel.Kivrel";
 inline constexpr char TBXKVAgentID[] = "org.kivrel.KivrelAgent";
-inline constexpr char TBXSystemPrefID[] = "com.apple.systempreferences";
+// The settings host: its D-Bus name, and what stands for it wherever a program looks for it.
+inline constexpr char TBXSystemPrefID[] = "org.kivrel.SettingsHost";
 
 // The activation modifiers by default: Control and Option, in Carbon modifier bits.
 inline constexpr std::uint32_t DEFAULT_MODIFIER_MASK = 0x1800;
