@@ -11,11 +11,27 @@
 
 namespace kivrel {
 
-bool LocalFiles::write(const std::string& path, const void* data, std::size_t size) {
+namespace {
+
+/// The mode a new file gets from open(2) with 0666: the process's umask taken off.
+mode_t createdFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool LocalFiles::write(const std::string& path, const void* data, std::size_t size,
+                       std::optional<unsigned> mode) {
+    struct stat existing {};
+    const mode_t chosen = mode                                   ? static_cast<mode_t>(*mode)
+                          : ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                                 : createdFileMode();
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, chosen);
     std::size_t written = 0;
     const char* bytes = static_cast<const char*>(data);
     while (written < size) {

@@ -12,6 +12,7 @@
 #include "TempFolder.h"
 #include "linux/CrashReportFolder.h"
 #include "linux/DesktopEntry.h"
+#include "linux/LocalFiles.h"
 #include "linux/XdgAutostart.h"
 
 namespace kivrel {
@@ -25,6 +26,29 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+TEST(LocalFiles, ModesFollowTheUmaskTheReplacedFileOrPrivacy) {
+    TempFolder folder;
+    const auto modeOf = [](const std::string& path) {
+        struct stat s {};
+        ::stat(path.c_str(), &s);
+        return s.st_mode & 07777;
+    };
+    const mode_t saved = ::umask(077);
+    ASSERT_TRUE(LocalFiles::write(folder / "new", "x"));
+    EXPECT_EQ(modeOf(folder / "new"), 0600u);  // as creating it would, under umask 077
+    ::umask(022);
+    ASSERT_TRUE(LocalFiles::write(folder / "other", "x"));
+    EXPECT_EQ(modeOf(folder / "other"), 0644u);
+    ::chmod((folder / "other").c_str(), 0640);
+    ASSERT_TRUE(LocalFiles::write(folder / "other", "y"));
+    EXPECT_EQ(modeOf(folder / "other"), 0640u);  // a replaced file keeps its mode
+    // What the user saves from the debugging capture is theirs alone, whatever the umask.
+    LocalFiles files;
+    ASSERT_TRUE(files.writeAtomically(folder / "screenshot.png", {1, 2, 3}));
+    EXPECT_EQ(modeOf(folder / "screenshot.png"), 0600u);
+    ::umask(saved);
 }
 
 TEST(XdgAutostart, AddsOneEntryPerBundleAndRemovesOnlyWhatItIsAsked) {

@@ -81,6 +81,11 @@ protected:
         };
         EXPECT_EQ(be32(16), static_cast<unsigned>(x_->screen()->width_in_pixels));
         EXPECT_EQ(be32(20), static_cast<unsigned>(x_->screen()->height_in_pixels));
+        // A picture of the screen is the user's alone, whatever the umask.
+        for (const fs::path& file : {png, dump})
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << file;
         // The windows are in it (our clients are white; a compositing manager draws them
         // off the root), and so is the overlay's outline on the selected window's edge.
         const Rect left = *frameOf("left");
@@ -260,6 +265,18 @@ TEST_P(X11AgentLifeTest, AddressesChangeSettingsWithAConfirmation) {
 }
 
 TEST_P(X11AgentLifeTest, TheDebugCaptureSavesThePictureAndTheDumpWhereTheUserSays) {
+    ASSERT_NO_FATAL_FAILURE(captureDuringASelection());
+}
+
+TEST_P(X11AgentLifeTest, TheCaptureTakesEveryMonitor) {
+    // Two monitors side by side: the picture holds both, not the primary one alone.
+    for (const auto& call : std::vector<std::vector<std::string>>{
+             {"xrandr", "--setmonitor", "west", "720/190x900/238+0+0", "screen"},
+             {"xrandr", "--setmonitor", "east", "720/190x900/238+720+0", "none"}}) {
+        Process xrandr(call, folder_ / "xrandr.log");
+        ASSERT_EQ(xrandr.join(), 0) << readFile(folder_ / "xrandr.log");
+    }
+    ASSERT_EQ(screens_->monitors().size(), 2u);
     ASSERT_NO_FATAL_FAILURE(captureDuringASelection());
 }
 
