@@ -98,6 +98,8 @@ public:
     // The tutorial.
     void runTutorial();
     void closeTutorial();
+    /// The keys and modifiers in force, as the tutorial's hints name them.
+    TutorialKeys tutorialKeys();
     /// A tutorial window is about to close: the tutorial ends. Always true.
     bool windowShouldClose();
     int tutorialStep() const { return tutorialStep_; }

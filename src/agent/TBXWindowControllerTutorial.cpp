@@ -1,7 +1,9 @@
 // The tutorial: three exercises on three windows of the agent's own, and their hints.
 #include "agent/TBXWindowController.h"
 #include "base/Constants.h"
+#include "base/ModifierMask.h"
 #include "model/CommandTable.h"
+#include "model/KeyCodeTranslator.h"
 
 namespace kivrel {
 
@@ -33,9 +35,26 @@ void TBXWindowController::runTutorial() {
     actions.feedback = [this] { feedback(); };
     actions.launchPrefs = [this] { launchPrefs(); };
     actions.hideHUD = [this](bool hide) { hideHUD(hide); };
-    services_.tutorial.open(std::move(actions));
+    services_.tutorial.open(std::move(actions), tutorialKeys());
     services_.processes.activateAgent();
     services_.tutorial.orderFront();
+}
+
+TutorialKeys TBXWindowController::tutorialKeys() {
+    updatePreferences();
+    const KeyCodeTranslator names(services_.keyboardLayout);
+    const auto name = [&](Command command) {
+        return names.displayName(
+            static_cast<std::uint16_t>((*keyCodes_)[static_cast<std::size_t>(command)]));
+    };
+    TutorialKeys keys;
+    keys.modifiers = modifierGlyphs(modifierKeyMask_);
+    keys.right = name(Command::MoveRight);
+    keys.down = name(Command::MoveDown);
+    keys.left = name(Command::MoveLeft);
+    keys.up = name(Command::MoveUp);
+    keys.under = name(Command::MoveUnder);
+    return keys;
 }
 
 void TBXWindowController::closeTutorial() {
@@ -115,7 +134,7 @@ void TBXWindowController::tutorialAtDeactivation() {
         default:
             tutorialStep_ = kComplete;
             snap();
-            services_.tutorial.showCompletion(localized("Snap Away"));
+            services_.tutorial.showCompletion(localized("Snap Away"), settings_.hideHUD);
             break;
     }
 }

@@ -113,4 +113,23 @@ char16_t KeyCodeTranslator::upperCase(char16_t unit) {
     return upper <= 0xFFFF ? static_cast<char16_t>(upper) : unit;
 }
 
+std::string KeyCodeTranslator::displayName(std::uint16_t keyCode) const {
+    switch (keyCode) {
+        case 49:
+            return "___";
+        case 76:
+            return "\u2305";
+        case 123:
+            return "\u2190";
+        case 124:
+            return "\u2192";
+        case 125:
+            return "\u2193";
+        case 126:
+            return "\u2191";
+        default:
+            return stringForKeyCode(keyCode, 0);
+    }
+}
+
 }  // namespace kivrel

@@ -33,6 +33,9 @@ public:
     /// always named by what it types without modifiers. Never fails: a key the layout
     /// does not translate is named "".
     std::string stringForKeyCode(std::uint16_t keyCode, std::uint32_t modifierFlags) const;
+    /// How a key is shown to the user: the arrows as arrows, space as "___" and keypad
+    /// Enter as "⌅"; every other key by its name.
+    std::string displayName(std::uint16_t keyCode) const;
 
     /// UTF-8 text of one UTF-16 code unit ("" for a lone surrogate).
     static std::string utf8(char16_t unit);

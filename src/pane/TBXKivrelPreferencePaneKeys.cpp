@@ -4,6 +4,7 @@
 
 #include "base/Constants.h"
 #include "model/CommandTable.h"
+#include "model/KeyCodeTranslator.h"
 #include "pane/TBXKivrelPreferencePane.h"
 #include "platform/Alerts.h"
 
@@ -12,26 +13,6 @@ namespace kivrel {
 namespace {
 
 constexpr int kMovementKeys = 5;
-
-/// Keys shown otherwise than by what they type.
-std::optional<std::string> specialDisplayText(std::uint16_t keyCode) {
-    switch (keyCode) {
-        case 49:
-            return "___";
-        case 76:
-            return "\u2305";
-        case 123:
-            return "\u2190";
-        case 124:
-            return "\u2192";
-        case 125:
-            return "\u2193";
-        case 126:
-            return "\u2191";
-        default:
-            return std::nullopt;
-    }
-}
 
 std::string withEveryPlaceholder(std::string text, const std::string& value) {
     for (auto at = text.find("%@"); at != std::string::npos;
@@ -63,7 +44,7 @@ void TBXKivrelPreferencePane::captureKey(int tag, std::optional<std::uint16_t> k
     const auto index = static_cast<std::size_t>(tag);
     if (keyDown) {
         const std::int32_t code = *keyDown;
-        const std::string text = specialDisplayText(*keyDown).value_or(keyName(code));
+        const std::string text = KeyCodeTranslator(services_.keyboardLayout).displayName(*keyDown);
         const std::int32_t old = keyCodes_[index];
         if (old == code) return;
         if (std::find(keyCodes_.begin(), keyCodes_.end(), code) != keyCodes_.end()) {

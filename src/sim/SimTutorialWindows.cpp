@@ -19,9 +19,10 @@ WindowInfo tutorialWindow(std::uint32_t number, const char* title, Rect topLeftF
 
 }  // namespace
 
-void SimTutorialWindows::open(Actions actions) {
+void SimTutorialWindows::open(Actions actions, const TutorialKeys& keys) {
     close();
     actions_ = std::move(actions);
+    keys_ = keys;
     hints_.clear();
     completionTitle_.clear();
     if (!desktop_.application(kAgentPid)) desktop_.addApplication(kAgentPid, "Kivrel");
@@ -46,7 +47,8 @@ void SimTutorialWindows::setHintVisible(TutorialHint hint, bool visible) {
                     (visible ? " shown" : " hidden"));
 }
 
-void SimTutorialWindows::showCompletion(const std::string& title) {
+void SimTutorialWindows::showCompletion(const std::string& title, bool hideHUD) {
+    if (completionTitle_.empty()) completionHidesHUD_ = hideHUD;
     completionTitle_ = title;
     if (trace_) trace_->add("tutorial complete \"" + title + "\"");
 }

@@ -19,10 +19,14 @@ public:
     explicit SimTutorialWindows(SimDesktop& desktop) : desktop_(desktop) {}
     void setTrace(SimTrace* trace) { trace_ = trace; }
 
-    void open(Actions actions) override;
+    void open(Actions actions, const TutorialKeys& keys) override;
     void orderFront() override;
     void setHintVisible(TutorialHint hint, bool visible) override;
-    void showCompletion(const std::string& title) override;
+    void showCompletion(const std::string& title, bool hideHUD) override;
+    /// The keys the texts name, as the tutorial opened.
+    const TutorialKeys& keys() const { return keys_; }
+    /// Whether the completion view's checkbox shows the panel hidden.
+    bool completionHidesHUD() const { return completionHidesHUD_; }
     void close() override;
 
     bool isOpen() const { return open_; }
@@ -34,6 +38,8 @@ public:
     const Actions& actions() const { return actions_; }
 
 private:
+    TutorialKeys keys_;
+    bool completionHidesHUD_ = false;
     SimDesktop& desktop_;
     Actions actions_;
     std::set<TutorialHint> hints_;

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,15 +48,25 @@ struct HintText {
     const char* text;
 };
 
-// What each hint says, and in which window it shows.
+// What each hint says, and in which window it shows. %1 stands for the activation
+// modifiers, %2 to %6 for the keys right, down, left, up and under.
 const HintText kHints[] = {
     {TutorialHint::Step1, 0,
-     "Keep holding them and press → (or ↓): the outline moves to the next window."},
-    {TutorialHint::Step2, 0, "Now let go of Ctrl and Alt: the outlined window comes to the front."},
-    {TutorialHint::Step4, 1, "Hold Ctrl+Alt again and press ← (or ↑) twice."},
-    {TutorialHint::Step6, 1, "Let go of Ctrl and Alt to bring it forward."},
-    {TutorialHint::Step10, 2, "Once more: press / again to go further down the pile."},
-    {TutorialHint::Step12, 2, "Let go of Ctrl and Alt. That is all there is to it."},
+     QT_TRANSLATE_NOOP("QtTutorialWindows",
+                       "Keep holding them and press %2 (or %3): the outline moves to the next "
+                       "window.")},
+    {TutorialHint::Step2, 0,
+     QT_TRANSLATE_NOOP("QtTutorialWindows",
+                       "Now let go of %1: the outlined window comes to the front.")},
+    {TutorialHint::Step4, 1,
+     QT_TRANSLATE_NOOP("QtTutorialWindows", "Hold %1 again and press %4 (or %5) twice.")},
+    {TutorialHint::Step6, 1,
+     QT_TRANSLATE_NOOP("QtTutorialWindows", "Let go of %1 to bring it forward.")},
+    {TutorialHint::Step10, 2,
+     QT_TRANSLATE_NOOP("QtTutorialWindows",
+                       "Once more: press %6 again to go further down the pile.")},
+    {TutorialHint::Step12, 2,
+     QT_TRANSLATE_NOOP("QtTutorialWindows", "Let go of %1. That is all there is to it.")},
 };
 
 }  // namespace
@@ -64,7 +75,7 @@ QtTutorialWindows::~QtTutorialWindows() {
     close();
 }
 
-QWidget* QtTutorialWindows::makeWindow(int index, const QString& title, const QString& text) {
+QWidget* QtTutorialWindows::makeWindow(int index, const QString& title, const QString& intro) {
     auto* window = new TutorialWindow([this] {
         if (!closing_ && actions_.windowShouldClose) actions_.windowShouldClose();
         return true;
@@ -76,12 +87,12 @@ QWidget* QtTutorialWindows::makeWindow(int index, const QString& title, const QS
         window->setAutoFillBackground(true);
     }
     auto* layout = new QVBoxLayout(window);
-    auto* intro = new QLabel(text, window);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
+    auto* introLabel = new QLabel(intro, window);
+    introLabel->setWordWrap(true);
+    layout->addWidget(introLabel);
     for (const HintText& h : kHints) {
         if (h.window != index) continue;
-        auto* label = new QLabel(QString::fromUtf8(h.text), window);
+        auto* label = new QLabel(this->text(h.text), window);
         label->setWordWrap(true);
         QFont bold = label->font();  // a font, not a style sheet: the palette's text colour holds
         bold.setBold(true);
@@ -94,17 +105,44 @@ QWidget* QtTutorialWindows::makeWindow(int index, const QString& title, const QS
     return window;
 }
 
-void QtTutorialWindows::open(Actions actions) {
+QString QtTutorialWindows::text(const char* source) const {
+    const std::string* values[] = {&keys_.modifiers, &keys_.right, &keys_.down,
+                                   &keys_.left,      &keys_.up,    &keys_.under};
+    const QString translated = QCoreApplication::translate("QtTutorialWindows", source);
+    // One pass, so that a key named like a placeholder stays as it is.
+    QString out;
+    for (qsizetype i = 0; i < translated.size(); ++i) {
+        const QChar c = translated[i];
+        const int n = i + 1 < translated.size() ? translated[i + 1].digitValue() : -1;
+        if (c == '%' && n >= 1 && n <= 6) {
+            out += QString::fromStdString(*values[n - 1]);
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void QtTutorialWindows::open(Actions actions, const TutorialKeys& keys) {
     close();
     actions_ = std::move(actions);
+    keys_ = keys;
+    completion_ = false;
     windows_[0] = makeWindow(0, "Kivrel Tutorial",
-                             "Kivrel moves between windows with the keyboard.\n\n"
-                             "Hold Ctrl and Alt together. An outline appears on this window.");
+                             text(QT_TRANSLATE_NOOP("QtTutorialWindows",
+                                                    "Kivrel moves between windows with the "
+                                                    "keyboard.\n\nHold %1 together. An outline "
+                                                    "appears on this window.")));
     windows_[1] = makeWindow(1, "Kivrel Tutorial: left and up",
-                             "The arrow keys go to the neighbouring window on that side.");
+                             text(QT_TRANSLATE_NOOP("QtTutorialWindows",
+                                                    "The arrow keys go to the neighbouring "
+                                                    "window on that side.")));
     windows_[2] = makeWindow(2, "Kivrel Tutorial: piles",
-                             "Windows that overlap form a pile. Hold Ctrl+Alt and press / to go "
-                             "to the window underneath.");
+                             text(QT_TRANSLATE_NOOP("QtTutorialWindows",
+                                                    "Windows that overlap form a pile. Hold %1 "
+                                                    "and press %6 to go to the window "
+                                                    "underneath.")));
     // The second right of the first; the third under the first's lower half, reaching
     // less far right than the first, so that a move right from the first is the second.
     const QRect screen = QGuiApplication::primaryScreen()
@@ -155,30 +193,39 @@ void QtTutorialWindows::setHintVisible(TutorialHint h, bool visible) {
     if (QLabel* label = hint(h)) label->setVisible(visible);
 }
 
-void QtTutorialWindows::showCompletion(const std::string& title) {
+void QtTutorialWindows::showCompletion(const std::string& title, bool hideHUD) {
     QWidget* first = windows_[0];
     if (!first) return;
     first->setWindowTitle(QString::fromStdString(title));
+    // Built once: a later release finds it up, with the user's changes in it.
+    if (completion_) return;
+    completion_ = true;
     // The completion view takes the window's place.
     delete first->layout();
     for (QObject* child : first->children())
         if (auto* widget = qobject_cast<QWidget*>(child)) widget->deleteLater();
     auto* layout = new QVBoxLayout(first);
-    auto* done = new QLabel(
-        "Well done. Hold Ctrl+Alt, point with the arrow keys and / , and let go.\n\n"
-        "Close these windows when you are ready.",
-        first);
+    auto* done = new QLabel(text(QT_TRANSLATE_NOOP("QtTutorialWindows",
+                                                   "Well done. Hold %1, point with the arrow "
+                                                   "keys and %6, and let go.\n\nClose these "
+                                                   "windows when you are ready.")),
+                            first);
     done->setWordWrap(true);
     layout->addWidget(done);
-    auto* hide = new QCheckBox("Hide the panel with the window's name", first);
+    auto* hide = new QCheckBox(
+        QCoreApplication::translate("QtTutorialWindows", "Hide the panel with the window's name"),
+        first);
     hide->setObjectName("hideHUD");
+    hide->setChecked(hideHUD);  // before it is connected: showing it changes nothing
     QObject::connect(hide, &QCheckBox::toggled, first, [this](bool on) {
         if (actions_.hideHUD) actions_.hideHUD(on);
     });
     layout->addWidget(hide);
     auto* buttons = new QHBoxLayout;
-    auto* feedback = new QPushButton("Send Feedback…", first);
-    auto* prefs = new QPushButton("Kivrel Preferences…", first);
+    auto* feedback =
+        new QPushButton(QCoreApplication::translate("QtTutorialWindows", "Send Feedback…"), first);
+    auto* prefs = new QPushButton(
+        QCoreApplication::translate("QtTutorialWindows", "Kivrel Preferences…"), first);
     feedback->setObjectName("feedback");
     prefs->setObjectName("launchPrefs");
     QObject::connect(feedback, &QPushButton::clicked, first, [this] {

@@ -29,10 +29,10 @@ public:
         : made_(std::move(made)), bringForward_(std::move(bringForward)), look_(std::move(look)) {}
     ~QtTutorialWindows() override;
 
-    void open(Actions actions) override;
+    void open(Actions actions, const TutorialKeys& keys) override;
     void orderFront() override;
     void setHintVisible(TutorialHint hint, bool visible) override;
-    void showCompletion(const std::string& title) override;
+    void showCompletion(const std::string& title, bool hideHUD) override;
     void close() override;
 
     /// The windows, first to third; empty pointers when closed (for tests).
@@ -40,8 +40,13 @@ public:
     QLabel* hint(TutorialHint hint) const;
 
 private:
-    QWidget* makeWindow(int index, const QString& title, const QString& text);
+    QWidget* makeWindow(int index, const QString& title, const QString& intro);
+    /// A text of the tutorial, translated, with the keys in force put in.
+    QString text(const char* source) const;
     void orderFrontOnceShown(int attemptsLeft);
+
+    TutorialKeys keys_;
+    bool completion_ = false;
 
     WindowCall made_;
     WindowCall bringForward_;

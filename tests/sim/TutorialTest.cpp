@@ -10,6 +10,18 @@ using namespace test;
 using TutorialTest = SessionTest;
 using Hint = TutorialHint;
 
+TEST_F(TutorialTest, TheHintsNameTheKeysAndModifiersInForce) {
+    s.setSetting(TBXModifierMask, Value::integer(0x1000 | 0x0100));  // Control and Command
+    s.setSetting("moveRightHotKey", Value::dictionary({{"keycode", Value::integer(2)}}));   // D
+    s.setSetting("moveUnderHotKey", Value::dictionary({{"keycode", Value::integer(12)}}));  // Q
+    SimDistributedNotifications(s.bus, "Kivrel").post({TBXKVRunTutorial, std::nullopt, {}});
+    ASSERT_TRUE(s.tutorial.isOpen());
+    EXPECT_EQ(s.tutorial.keys().modifiers, "\u2303\u2318");
+    EXPECT_EQ(s.tutorial.keys().right, "D");
+    EXPECT_EQ(s.tutorial.keys().under, "Q");
+    EXPECT_EQ(s.tutorial.keys().left, "\u2190");  // unchanged: the arrow
+}
+
 TEST_F(TutorialTest, TheThreeExercisesWithEveryEarlyReleaseAndWrongKey) {
     SimDistributedNotifications(s.bus, "Kivrel").post({TBXKVRunTutorial, std::nullopt, {}});
     ASSERT_TRUE(s.tutorial.isOpen());

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPushButton>
 #include <cstdlib>
@@ -77,8 +78,9 @@ TEST(TutorialWindowsTest, TheCompletionViewsControlsReachTheController) {
     int feedback = 0, prefs = 0, closes = 0;
     std::vector<bool> hidden;
     tutorial.open({[&] { ++closes; }, [&] { ++feedback; }, [&] { ++prefs; },
-                   [&](bool on) { hidden.push_back(on); }});
-    tutorial.showCompletion("Snap Away");
+                   [&](bool on) { hidden.push_back(on); }},
+                  {});
+    tutorial.showCompletion("Snap Away", false);
     QWidget* first = tutorial.window(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->windowTitle(), "Snap Away");
@@ -98,12 +100,51 @@ TEST(TutorialWindowsTest, TheCompletionViewsControlsReachTheController) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST(TutorialWindowsTest, TheTextsNameTheKeysInForce) {
+    QtTutorialWindows tutorial;
+    TutorialKeys keys;
+    keys.modifiers = "\u2303\u2318";  // Control and Super
+    keys.right = "D";
+    keys.down = "S";
+    keys.left = "A";
+    keys.up = "W";
+    keys.under = "Q";
+    tutorial.open({}, keys);
+    const auto text = [&](TutorialHint h) { return tutorial.hint(h)->text().toStdString(); };
+    EXPECT_EQ(text(TutorialHint::Step1),
+              "Keep holding them and press D (or S): the outline moves to the next window.");
+    EXPECT_EQ(text(TutorialHint::Step4), "Hold \u2303\u2318 again and press A (or W) twice.");
+    EXPECT_EQ(text(TutorialHint::Step10), "Once more: press Q again to go further down the pile.");
+    std::string all;
+    for (int i = 0; i < 3; ++i)
+        for (const QLabel* label : tutorial.window(i)->findChildren<QLabel*>())
+            all += label->text().toStdString() + "\n";
+    EXPECT_EQ(all.find("Ctrl"), std::string::npos) << all;
+    EXPECT_EQ(all.find("\u2192"), std::string::npos) << all;
+}
+
+TEST(TutorialWindowsTest, TheCompletionViewIsBuiltOnceAndShowsWhetherThePanelIsHidden) {
+    QtTutorialWindows tutorial;
+    std::vector<bool> hidden;
+    tutorial.open({{}, {}, {}, [&](bool on) { hidden.push_back(on); }}, {});
+    tutorial.showCompletion("Snap Away", true);
+    auto* hide = tutorial.window(0)->findChild<QCheckBox*>("hideHUD");
+    ASSERT_NE(hide, nullptr);
+    EXPECT_TRUE(hide->isChecked());
+    EXPECT_TRUE(hidden.empty()) << "showing the view changed the setting";
+    hide->click();                               // the user shows the panel again
+    tutorial.showCompletion("Snap Away", true);  // a later release
+    EXPECT_EQ(tutorial.window(0)->findChild<QCheckBox*>("hideHUD"), hide);
+    EXPECT_FALSE(hide->isChecked());
+    EXPECT_EQ(hidden, std::vector<bool>{false});
+}
+
 TEST(TutorialWindowsTest, TheWindowsAndTheirControlsWearTheLookOfTheirOpening) {
     TBXHUDTheme theme(Color{1, 0, 0, 1});
     QtTutorialWindows tutorial({}, {}, [&] { return HUDPalette::paletteFor(theme); });
-    tutorial.open({});
+    tutorial.open({}, {});
     theme.setBaseColor({0, 0, 1, 1});  // a later colour waits for the next opening
-    tutorial.showCompletion("Snap Away");
+    tutorial.showCompletion("Snap Away", false);
     auto stops = [](const QWidget* w) {
         const QGradient* g = w->palette().brush(QPalette::Active, QPalette::Button).gradient();
         return g ? g->stops() : QGradientStops();
