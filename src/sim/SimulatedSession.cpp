@@ -40,7 +40,7 @@ SimulatedSession::~SimulatedSession() {
 
 AgentServices SimulatedSession::services() {
     return {desktop,       desktop,    preferences, keyboard, layout,     runLoop,
-            accessibility, processes,  capture,     sound,    alerts,     distributed,
+            accessibility, processes,  capture,     sound,    alerts,     heldNotices,
             workspace,     bundles,    log,         text,     appearance, display,
             web,           savePanels, files,       files,    tutorial};
 }
@@ -57,7 +57,7 @@ void SimulatedSession::startAgent() {
 
 void SimulatedSession::makeAccessGuide() {
     TBXAXAPIEnabler::Services g{accessibility, processes,   processes, workspace, bundles,
-                                preferences,   distributed, desktop,   desktop,   runLoop,
+                                preferences,   heldNotices, desktop,   desktop,   runLoop,
                                 application,   files,       log};
     accessGuide = std::make_unique<TBXAXAPIEnabler>(
         g, highlight,
@@ -82,14 +82,14 @@ void SimulatedSession::launchApplication() {
     };
     crashReportOffer =
         std::make_unique<CrashReportOffer>(crashReports, preferences, workspace, alert);
-    DelegateServices d{preferences, distributed, bundles,       loginItems,
+    DelegateServices d{preferences, heldNotices, bundles,       loginItems,
                        application, updater,     accessibility, log};
     KivrelDelegate::Hooks hooks;
     hooks.enableAccessibilityGuide = [this] { accessGuide->enableAPI(); };
     hooks.checkForCrashReports = [this] { crashReportOffer->check(); };
     hooks.createURLHandler = [this, alert] {
-        TBXURLHandler::Services u{preferences, distributed, workspace, processes,
-                                  bundles,     urlEvents,   updater,   log};
+        TBXURLHandler::Services u{preferences, heldNotices,   workspace, processes,
+                                  bundles,     heldURLEvents, updater,   log};
         urlHandler = std::make_unique<TBXURLHandler>(
             u, [alert](const std::string& m, const std::string& i, const std::string& b) {
                 return alert(m, i, b, {});

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "agent/AgentServices.h"
+#include "agent/HeldNotifications.h"
+#include "agent/HeldURLEvents.h"
 #include "agent/KivrelDelegate.h"
 #include "agent/TBXAXAPIEnabler.h"
 #include "agent/TBXKeyHandler.h"
@@ -116,6 +118,9 @@ public:
     SimApplication application;
     SimUpdateChecker updater{"https://kivrel.org/releases/feed_beta.json"};
     SimURLEvents urlEvents;
+    // What the agent's logic hears: notices and addresses held while an alert is up.
+    HeldNotifications heldNotices{distributed, runLoop};
+    HeldURLEvents heldURLEvents{urlEvents, runLoop};
     SimCrashReports crashReports;
     NotificationCenter center;
 

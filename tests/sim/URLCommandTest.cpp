@@ -45,6 +45,33 @@ protected:
 const std::string kUnknown = "Unknown URL | That URL isn't recognized by Kivrel";
 const std::string kUpdated = "Kivrel setting updated | ";
 
+TEST_F(URLCommandTest, AddressesAndNoticesThatComeWhileAnAlertIsUpWaitForItsAnswer) {
+    // While the first address's confirmation is up, a second link is clicked and the pane
+    // asks for the tutorial: neither is handled inside the alert.
+    bool once = false;
+    std::size_t shownWhileUp = 0;
+    const int openings = s().tutorial.opened();
+    s().alerts.setWhileShown([&](const AlertRequest&) {
+        if (once) return;
+        once = true;
+        s().urlEvents.open("kivrel://hide-hud");
+        SimDistributedNotifications(s().bus, "Kivrel").post({TBXKVRunTutorial, std::nullopt, {}});
+        shownWhileUp = s().alerts.shown().size();
+    });
+    s().urlEvents.open("kivrel://no-beep");
+    EXPECT_EQ(shownWhileUp, shownBefore + 1) << "a second alert stacked on the first";
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(s().tutorial.opened(), openings);
+    EXPECT_EQ(stored(TBXHideHUD), std::nullopt);
+    // Answered: what waited comes in the order it came.
+    s().advance(0.01);
+    EXPECT_EQ(alerts(),
+              (std::vector<std::string>{kUpdated + "The Beep setting has been turned off",
+                                        kUpdated + "The HUD setting has been set to hidden"}));
+    EXPECT_EQ(stored(TBXHideHUD), Value::boolean(true));
+    EXPECT_EQ(s().tutorial.opened(), openings + 1);
+}
+
 TEST_F(URLCommandTest, SettingsCommands) {
     struct Case {
         const char* url;

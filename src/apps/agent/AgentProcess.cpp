@@ -13,6 +13,8 @@
 #include <cctype>
 #include <iostream>
 
+#include "agent/HeldNotifications.h"
+#include "agent/HeldURLEvents.h"
 #include "agent/KivrelDelegate.h"
 #include "agent/TBXAXAPIEnabler.h"
 #include "agent/TBXKeyHandler.h"
@@ -67,6 +69,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<QtRunLoop> runLoop;
     std::unique_ptr<QtAlerts> alerts;
     std::unique_ptr<DBusNotifications> distributed;
+    std::unique_ptr<HeldNotifications> heldNotices;
     std::unique_ptr<QtDesktop> desktop;
     std::unique_ptr<LinuxBundles> bundles;
     std::unique_ptr<QtTextMeasurer> text;
@@ -83,6 +86,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<CrashReportFolder> crashReports;
     std::unique_ptr<FeedUpdateChecker> updater;
     std::unique_ptr<DBusURLEvents> urlEvents;
+    std::unique_ptr<HeldURLEvents> heldURLEvents;
     std::unique_ptr<CrashReportOffer> crashReportOffer;
     std::unique_ptr<KivrelDelegate> delegate;
     std::unique_ptr<PaneTranslations> translations;
@@ -201,6 +205,8 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.runLoop = std::make_unique<QtRunLoop>();
     p.alerts = std::make_unique<QtAlerts>();
     p.distributed = std::make_unique<DBusNotifications>();
+    // The logic hears notices and addresses only outside alerts and save panels.
+    p.heldNotices = std::make_unique<HeldNotifications>(*p.distributed, *p.runLoop);
     p.desktop = std::make_unique<QtDesktop>();
     p.bundles = std::make_unique<LinuxBundles>();
     p.text = std::make_unique<QtTextMeasurer>();
@@ -218,7 +224,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
 
     AgentServices services{*p.windowList,    *p.screens,      *p.preferences,  *p.keyboard,
                            *p.keyboard,      *p.runLoop,      *p.applications, *p.applications,
-                           *p.applications,  *p.applications, *p.alerts,       *p.distributed,
+                           *p.applications,  *p.applications, *p.alerts,       *p.heldNotices,
                            *p.desktop,       *p.bundles,      *p.log,          *p.text,
                            *p.desktop,       *p.display,      *p.web,          *p.savePanels,
                            *p.screenCapture, *p.files,        *p.tutorial};
@@ -294,16 +300,17 @@ void AgentProcess::startApplication() {
         [this](const std::string& page) { parts_->desktop->openURL(page); });
     p.urlEvents =
         std::make_unique<DBusURLEvents>(QCoreApplication::applicationFilePath().toStdString());
+    p.heldURLEvents = std::make_unique<HeldURLEvents>(*p.urlEvents, *p.runLoop);
     p.crashReportOffer =
         std::make_unique<CrashReportOffer>(*p.crashReports, *p.preferences, *p.desktop, alert);
-    DelegateServices d{*p.preferences, *p.distributed, *p.bundles,      *p.loginItems,
+    DelegateServices d{*p.preferences, *p.heldNotices, *p.bundles,      *p.loginItems,
                        *p.application, *p.updater,     *p.applications, *p.log};
     KivrelDelegate::Hooks hooks;
     hooks.checkForCrashReports = [this] { parts_->crashReportOffer->check(); };
     hooks.createURLHandler = [this, alert, localize] {
         Parts& q = *parts_;
-        TBXURLHandler::Services u{*q.preferences, *q.distributed, *q.desktop, *q.applications,
-                                  *q.bundles,     *q.urlEvents,   *q.updater, *q.log};
+        TBXURLHandler::Services u{*q.preferences, *q.heldNotices,   *q.desktop, *q.applications,
+                                  *q.bundles,     *q.heldURLEvents, *q.updater, *q.log};
         TBXURLHandler::sharedTBXURLHandler(
             &u,
             [alert](const std::string& m, const std::string& i, const std::string& b) {
@@ -316,7 +323,7 @@ void AgentProcess::startApplication() {
     p.highlight = std::make_unique<QtHighlightWindow>(*p.screens);
     p.processList = std::make_unique<LinuxProcessList>();
     TBXAXAPIEnabler::Services g{*p.applications, *p.applications, *p.processList, *p.desktop,
-                                *p.bundles,      *p.preferences,  *p.distributed, *p.windowList,
+                                *p.bundles,      *p.preferences,  *p.heldNotices, *p.windowList,
                                 *p.screens,      *p.runLoop,      *p.application, *p.files,
                                 *p.log};
     TBXAXAPIEnabler* guide = TBXAXAPIEnabler::sharedTBXAXAPIEnabler(&g, p.highlight.get(), alert,
