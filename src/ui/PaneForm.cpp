@@ -1,11 +1,13 @@
 #include "ui/PaneForm.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,7 +74,9 @@ QWidget* PaneForm::makeGeneralTab() {
     toggleStateButton_ = named(new QPushButton(tr("Kivrel On")), "toggleStateButton",
                                tr("Kivrel on"), tr("Starts or stops Kivrel's agent"));
     toggleStateButton_->setCheckable(true);
-    connect(toggleStateButton_, &QPushButton::clicked, this,
+    // Toggled, not clicked: assistive technology toggles a checkable button without a click.
+    // What the form shows itself is set with its signals blocked, so that it writes nothing.
+    connect(toggleStateButton_, &QPushButton::toggled, this,
             [this](bool on) { pane_.toggleAgent(on ? 1 : 0); });
     enabledState_ = named(new QLabel, "enabledState", tr("Kivrel's state"));
     agentRow->addWidget(toggleStateButton_);
@@ -95,7 +99,7 @@ QWidget* PaneForm::makeGeneralTab() {
     auto* updates = new QHBoxLayout;
     autoUpdateButton_ = named(new QCheckBox(tr("Check for updates &automatically")),
                               "autoUpdateButton", tr("Check for updates automatically"));
-    connect(autoUpdateButton_, &QCheckBox::clicked, this,
+    connect(autoUpdateButton_, &QCheckBox::toggled, this,
             [this](bool on) { pane_.autoUpdateChecked(on); });
     auto* checkNow = named(new QPushButton(tr("Check &Now")), "checkForUpdatesButton",
                            tr("Check for updates now"));
@@ -124,7 +128,7 @@ QWidget* PaneForm::makeGeneralTab() {
 
 QCheckBox* PaneForm::checkbox(int tag, const char* outlet, const QString& title) {
     auto* box = named(new QCheckBox(title), outlet, QString(title).remove('&'));
-    connect(box, &QCheckBox::clicked, this, [this, tag](bool on) { pane_.enableChecked(tag, on); });
+    connect(box, &QCheckBox::toggled, this, [this, tag](bool on) { pane_.enableChecked(tag, on); });
     checkboxes_[tag] = box;
     return box;
 }
@@ -156,8 +160,17 @@ QComboBox* PaneForm::popUp(const char* outlet, const QString& name,
                            std::initializer_list<std::pair<int, QString>> items) {
     auto* box = named(new QComboBox, outlet, name);
     for (const auto& [tag, title] : items) box->addItem(title, tag);
-    connect(box, qOverload<int>(&QComboBox::activated), this,
-            [this, box](int index) { pane_.popUpSelected(box->itemData(index).toInt()); });
+    // Any change of the item: one chosen from the accessible list as well as by hand.
+    connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, box](int index) {
+        if (index >= 0) pane_.popUpSelected(box->itemData(index).toInt());
+    });
+    // Assistive technology chooses an item by selecting it in the pop-up's list while the
+    // list is closed; the box takes it as its item, as a click in the open list does.
+    connect(box->view()->selectionModel(), &QItemSelectionModel::selectionChanged, box,
+            [box](const QItemSelection& selected) {
+                if (box->view()->isVisible() || selected.indexes().isEmpty()) return;
+                box->setCurrentIndex(selected.indexes().first().row());
+            });
     return box;
 }
 
@@ -223,7 +236,7 @@ QWidget* PaneForm::makeKeysTab() {
         {0x100, {"commandCheckBox", tr("S&uper")}}};
     for (const auto& [bit, box] : boxes) {
         auto* check = named(new QCheckBox(box.second), box.first, QString(box.second).remove('&'));
-        connect(check, &QCheckBox::clicked, this,
+        connect(check, &QCheckBox::toggled, this,
                 [this, bit = bit](bool on) { pane_.updateModifierStates(bit, on); });
         modifierBoxes_[bit] = check;
         modifiers->addWidget(check);
@@ -304,8 +317,9 @@ QWidget* PaneForm::makeAppearanceTab() {
                              "persistentModeCell75", tr("Stay up only while held"));
     for (auto [cell, button] : {std::pair{Pane::kPersistentDoubleTapCell, persistentDoubleTap_},
                                 std::pair{Pane::kPersistentOtherCell, persistentOther_}}) {
-        connect(button, &QRadioButton::clicked, this,
-                [this, cell = cell] { pane_.updatePersistentState(cell); });
+        connect(button, &QRadioButton::toggled, this, [this, cell = cell](bool on) {
+            if (on) pane_.updatePersistentState(cell);
+        });
         layout->addWidget(button);
     }
 
@@ -350,6 +364,7 @@ QWidget* PaneForm::makeHelpTab(const QString& helpPage) {
 }
 
 void PaneForm::setAgentButtonState(bool on) {
+    const QSignalBlocker quiet(toggleStateButton_);
     toggleStateButton_->setChecked(on);
     toggleStateButton_->setText(on ? tr("Kivrel On") : tr("Kivrel Off"));
 }
@@ -372,6 +387,7 @@ void PaneForm::setCredits(const std::string& html) {
 }
 
 void PaneForm::setAutoUpdate(bool on) {
+    const QSignalBlocker quiet(autoUpdateButton_);
     autoUpdateButton_->setChecked(on);
 }
 
@@ -394,7 +410,10 @@ void PaneForm::whitenMovementKeyFields() {
 }
 
 void PaneForm::setCheckbox(int tag, bool on) {
-    if (auto it = checkboxes_.find(tag); it != checkboxes_.end()) it->second->setChecked(on);
+    auto it = checkboxes_.find(tag);
+    if (it == checkboxes_.end()) return;
+    const QSignalBlocker quiet(it->second);  // showing a value writes nothing
+    it->second->setChecked(on);
 }
 
 void PaneForm::setSliderValue(int tag, float value) {
@@ -416,14 +435,17 @@ void PaneForm::setRepeatFieldsEnabled(bool enabled) {
 
 void PaneForm::selectSortItem(bool horizontal, int tag) {
     QComboBox* box = horizontal ? horizontalPopup_ : verticalPopup_;
+    const QSignalBlocker quiet(box);
     box->setCurrentIndex(box->findData(tag));  // -1, no item, for a tag it lacks
 }
 
 void PaneForm::selectCycleItem(int tag) {
+    const QSignalBlocker quiet(cyclePopup_);
     cyclePopup_->setCurrentIndex(cyclePopup_->findData(tag));
 }
 
 void PaneForm::setPersistentCell(int tag, bool cell75Enabled) {
+    const QSignalBlocker quietOne(persistentDoubleTap_), quietOther(persistentOther_);
     (tag == TBXKivrelPreferencePane::kPersistentDoubleTapCell ? persistentDoubleTap_
                                                               : persistentOther_)
         ->setChecked(true);
@@ -442,7 +464,10 @@ void PaneForm::setDefaultColorButtonEnabled(bool enabled) {
 }
 
 void PaneForm::setModifierCheckboxes(std::uint32_t mask) {
-    for (auto& [bit, box] : modifierBoxes_) box->setChecked((mask & bit) != 0);
+    for (auto& [bit, box] : modifierBoxes_) {
+        const QSignalBlocker quiet(box);
+        box->setChecked((mask & bit) != 0);
+    }
 }
 
 void PaneForm::setModifiersText(const std::string& glyphs) {

@@ -342,6 +342,39 @@ TEST_P(X11PaneTest, PositionsOnTheScreenChosenInThePaneWalkAGridOfXterms) {
     EXPECT_TRUE(waitFor([&] { return activeTitle() == "top right" && !overlay(); })) << log();
 }
 
+TEST_P(X11PaneTest, AssistiveTechnologyChangesSettingsAsAClickDoes) {
+    // The accessibility bus of the session, as a desktop starts it; the host exposes its
+    // widgets on it.
+    Process a11yBus({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+                    folder_ / "a11y.log");
+    Process wait({"gdbus", "wait", "--session", "--timeout", "20", "org.a11y.Bus"});
+    ASSERT_EQ(wait.join(), 0) << readFile(folder_ / "a11y.log");
+    ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    // Opening the pane wrote its defaults, and nothing the user did not ask for.
+    ASSERT_TRUE(storedBecomes("AnimateOverlay", Value::boolean(false))) << hostLog();
+    const auto act = [&](const std::string& path, const std::string& action) {
+        Process driver({KIVREL_ATSPI_ACTION, "System Preferences", path, action},
+                       folder_ / "atspi.log");
+        return driver.join() == 0;
+    };
+    ASSERT_TRUE(act("check box:Glide to the next window", "Toggle"))
+        << readFile(folder_ / "atspi.log");
+    EXPECT_TRUE(storedBecomes("AnimateOverlay", Value::boolean(true))) << hostLog();
+    // An item chosen from a pop-up's accessible list.
+    ASSERT_TRUE(act("combo box:the first selected window/list item:their left edges", "Toggle"))
+        << readFile(folder_ / "atspi.log");
+    EXPECT_TRUE(storedBecomes("HorizontalSortOrder", Value::string("LeftEdge"))) << hostLog();
+    // The agent's switch: off stops the agent.
+    ASSERT_NE(agentOnBus(), 0);
+    ASSERT_TRUE(act("check box:Kivrel on", "Toggle")) << readFile(folder_ / "atspi.log");
+    EXPECT_TRUE(waitFor([&] { return agentOnBus() == 0; }, 10)) << hostLog() << log();
+}
+
 TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {
     constexpr std::uint8_t kUsY = 29, kUsZ = 52;  // swapped on a German keyboard
     auto useLayout = [&](const char* layout) {
