@@ -431,6 +431,54 @@ protected:
     }
     static bool panelColour(int r, int g, int b) { return r == g && g == b && r >= 34 && r <= 42; }
 
+    /// A selection drawn where it belongs, read from the screen: the outline (the pixels
+    /// that took its colour since `before`) lies on the window's frame, and the panel, as
+    /// large as `ratio` device pixels a point make it, lies centred across the frame and
+    /// where the placement rule puts it down the frame.
+    void expectSelectionDrawnOn(const std::string& title, float ratio, const Screenshot& before) {
+        const Rect frame = *frameOf(title);
+        std::optional<Rect> outline, panel;
+        // The overlay is mapped before it is painted: wait for the picture.
+        const bool drawn = waitFor(
+            [&] {
+                const Screenshot shot = screenshot();
+                outline = boundsOf(shot, outlineColour, &before);
+                panel = boundsOf(shot, panelColour, &before);
+                return outline && panel && std::abs(outline->x - frame.x) <= 1 &&
+                       std::abs(outline->y - frame.y) <= 1;
+            },
+            5);
+        std::ostringstream seen;
+        seen << "window " << title << " " << frame << ", outline " << (outline ? *outline : Rect{})
+             << ", panel " << (panel ? *panel : Rect{}) << "\n"
+             << log();
+        ASSERT_TRUE(drawn) << seen.str();
+        EXPECT_NEAR(outline->x, frame.x, 1) << seen.str();
+        EXPECT_NEAR(outline->y, frame.y, 1) << seen.str();
+        EXPECT_NEAR(outline->width, frame.width, 1) << seen.str();
+        EXPECT_NEAR(outline->height, frame.height, 1) << seen.str();
+        EXPECT_NEAR(panel->x + panel->width / 2, frame.x + frame.width / 2, 2) << seen.str();
+        // Down the height: in the middle of a window under four panels tall, else at two
+        // thirds from the bottom.
+        const float down = frame.height < 4 * panel->height ? frame.height / 2 : frame.height / 3;
+        EXPECT_NEAR(panel->y + panel->height / 2, frame.y + down, 2) << seen.str();
+        // 76 points tall: the icon and its margins.
+        EXPECT_GE(panel->height, 74 * ratio) << seen.str();
+        EXPECT_LT(panel->height, 80 * ratio) << seen.str();
+    }
+
+    /// Runs xrandr once for each list of arguments (monitors defined with --setmonitor);
+    /// the window manager keeps the server up between the calls (a server with no clients
+    /// resets and forgets its monitors).
+    void xrandr(const std::vector<std::vector<std::string>>& calls) {
+        for (const auto& arguments : calls) {
+            std::vector<std::string> call{"xrandr"};
+            call.insert(call.end(), arguments.begin(), arguments.end());
+            Process run(call, folder_ / "xrandr.log");
+            ASSERT_EQ(run.join(), 0) << readFile(folder_ / "xrandr.log");
+        }
+    }
+
     // --- typing --------------------------------------------------------------------
 
     /// One key event, then the pause a person leaves before the next.

@@ -270,12 +270,8 @@ TEST_P(X11AgentLifeTest, TheDebugCaptureSavesThePictureAndTheDumpWhereTheUserSay
 
 TEST_P(X11AgentLifeTest, TheCaptureTakesEveryMonitor) {
     // Two monitors side by side: the picture holds both, not the primary one alone.
-    for (const auto& call : std::vector<std::vector<std::string>>{
-             {"xrandr", "--setmonitor", "west", "720/190x900/238+0+0", "screen"},
-             {"xrandr", "--setmonitor", "east", "720/190x900/238+720+0", "none"}}) {
-        Process xrandr(call, folder_ / "xrandr.log");
-        ASSERT_EQ(xrandr.join(), 0) << readFile(folder_ / "xrandr.log");
-    }
+    ASSERT_NO_FATAL_FAILURE(xrandr({{"--setmonitor", "west", "720/190x900/238+0+0", "screen"},
+                                    {"--setmonitor", "east", "720/190x900/238+720+0", "none"}}));
     ASSERT_EQ(screens_->monitors().size(), 2u);
     ASSERT_NO_FATAL_FAILURE(captureDuringASelection());
 }

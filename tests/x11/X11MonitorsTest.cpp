@@ -19,30 +19,18 @@ protected:
     }
 
     /// Monitors "left" (the primary one, 1440x900 at the origin) and "right" beside it,
-    /// 1440 wide and `rightHeight` tall. The window manager keeps the server up between
-    /// the calls (a server with no clients resets and forgets its monitors).
+    /// 1440 wide and `rightHeight` tall.
     void setMonitors(int rightHeight) {
-        const std::vector<std::vector<std::string>> calls = {
-            {"xrandr", "--setmonitor", "left", "1440/381x900/238+0+0", "screen"},
-            {"xrandr", "--setmonitor", "right",
-             "1440/381x" + std::to_string(rightHeight) + "/" + std::to_string(rightHeight / 4) +
-                 "+1440+0",
-             "none"},
-            {"xrandr", "--output", "screen", "--primary"}};
-        for (const auto& call : calls) {
-            Process xrandr(call, folder_ / "xrandr.log");
-            ASSERT_EQ(xrandr.join(), 0) << readFile(folder_ / "xrandr.log");
-        }
+        ASSERT_NO_FATAL_FAILURE(xrandr({{"--setmonitor", "left", "1440/381x900/238+0+0", "screen"},
+                                        {"--setmonitor", "right",
+                                         "1440/381x" + std::to_string(rightHeight) + "/" +
+                                             std::to_string(rightHeight / 4) + "+1440+0",
+                                         "none"},
+                                        {"--output", "screen", "--primary"}}));
         const std::vector<Rect> monitors = screens_->monitors();
         ASSERT_EQ(monitors.size(), 2u);
         ASSERT_EQ(monitors[0], (Rect{0, 0, 1440, 900}));
         ASSERT_EQ(monitors[1], (Rect{1440, 0, 1440, static_cast<float>(rightHeight)}));
-    }
-
-    static bool inside(const Rect& inner, const Rect& outer) {
-        return inner.x >= outer.x && inner.y >= outer.y &&
-               inner.x + inner.width <= outer.x + outer.width &&
-               inner.y + inner.height <= outer.y + outer.height;
     }
 };
 
@@ -100,7 +88,8 @@ TEST_P(X11MonitorsTest, PanelsLieWholeOnTheMonitorOfTheirWindow) {
             return overlayOn(title) && panel && panel->height >= 70;
         });
         ASSERT_TRUE(shown) << title << "\n" << log();
-        EXPECT_TRUE(inside(*panel, monitor)) << title << ": panel " << *panel << "\n" << log();
+        EXPECT_TRUE(containsRect(monitor, *panel)) << title << ": panel " << *panel << "\n"
+                                                   << log();
         // Whole, as laid out: the icon and its margins are 76 pixels tall.
         EXPECT_GE(panel->height, 74) << title;
         tap(kEscape);
@@ -115,27 +104,11 @@ TEST_P(X11MonitorsTest, AMonitorAtTwiceTheScaleDrawsTheOutlineOnItsWindows) {
     addXterm("west", 80, 24, 300, 200);
     addXterm("east", 80, 24, 1900, 300);
     ASSERT_NO_FATAL_FAILURE(startAgent());
-    for (const auto& [title, ratio] : {std::pair{"east", 2}, std::pair{"west", 1}}) {
+    for (const auto& [title, ratio] : {std::pair{"east", 2.0f}, std::pair{"west", 1.0f}}) {
         ASSERT_NO_FATAL_FAILURE(bringToFront(title));
-        const Rect frame = *frameOf(title);
         const Screenshot before = screenshot();
         activate();
-        std::optional<Rect> outline, panel;
-        const bool drawn = waitFor([&] {
-            const Screenshot shot = screenshot();
-            outline = boundsOf(shot, outlineColour, &before);
-            panel = boundsOf(shot, panelColour, &before);
-            return outline && panel && std::abs(outline->x - frame.x) <= 1 &&
-                   std::abs(outline->y - frame.y) <= 1;
-        });
-        ASSERT_TRUE(drawn) << title << " " << frame << ", outline " << (outline ? *outline : Rect{})
-                           << "\n"
-                           << log();
-        EXPECT_NEAR(outline->width, frame.width, 1) << title;
-        EXPECT_NEAR(outline->height, frame.height, 1) << title;
-        EXPECT_NEAR(panel->x + panel->width / 2, frame.x + frame.width / 2, 2) << title;
-        EXPECT_GE(panel->height, 74 * ratio) << title;
-        EXPECT_LT(panel->height, 80 * ratio) << title;
+        ASSERT_NO_FATAL_FAILURE(expectSelectionDrawnOn(title, ratio, before));
         tap(kEscape);
         release();
         ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();

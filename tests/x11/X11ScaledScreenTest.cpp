@@ -39,42 +39,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startAgent());
     }
 
-    /// The outline read from the screen (the pixels that took its colour since `before`) lies on
-    /// the window's frame, and the panel, at least as large as the scale makes it, has its centre
-    /// on the frame's centre.
-    void expectSelectionDrawnOn(const std::string& title, float ratio, const Screenshot& before) {
-        const Rect frame = *frameOf(title);
-        std::optional<Rect> outline, panel;
-        // The overlay is mapped before it is painted: wait for the picture.
-        const bool drawn = waitFor(
-            [&] {
-                const Screenshot shot = screenshot();
-                outline = boundsOf(shot, outlineColour, &before);
-                panel = boundsOf(shot, panelColour, &before);
-                return outline && panel && std::abs(outline->x - frame.x) <= 1 &&
-                       std::abs(outline->y - frame.y) <= 1;
-            },
-            5);
-        const std::string seen = "window " + title + " " + describe(frame) + ", outline " +
-                                 (outline ? describe(*outline) : "none") + ", panel " +
-                                 (panel ? describe(*panel) : "none") + "\n" + log();
-        ASSERT_TRUE(drawn) << seen;
-        EXPECT_NEAR(outline->x, frame.x, 1) << seen;
-        EXPECT_NEAR(outline->y, frame.y, 1) << seen;
-        EXPECT_NEAR(outline->width, frame.width, 1) << seen;
-        EXPECT_NEAR(outline->height, frame.height, 1) << seen;
-        EXPECT_NEAR(panel->x + panel->width / 2, frame.x + frame.width / 2, 2) << seen;
-        EXPECT_NEAR(panel->y + panel->height / 2, frame.y + frame.height / 2, 2) << seen;
-        // 76 points tall at the least: the icon and its margins.
-        EXPECT_GE(panel->height, 74 * ratio) << seen;
-    }
-
-    static std::string describe(const Rect& r) {
-        std::ostringstream out;
-        out << r;
-        return out.str();
-    }
-
     void selectAcrossTheScreen(const Scale& scale) {
         // Small enough that the panel is centred down their height too.
         addXterm("west", 80, 24, 100, 100);
