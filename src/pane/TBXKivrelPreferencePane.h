@@ -111,6 +111,9 @@ public:
     /// The colour well's colour changed; `isTheSystemColor` when it is the desktop's
     /// highlight colour as the default button put it there (not one picked alike).
     void updateColorInfo(const Color& color, bool isTheSystemColor);
+    /// The colour well: the host's colour panel, placed beside the window when the pane
+    /// was selected, opens with the well's colour; a colour chosen there is the overlay's.
+    void chooseOverlayColor(const Color& current);
     void useSystemColor();
     void autoUpdateChecked(bool on);
     void checkForUpdates();

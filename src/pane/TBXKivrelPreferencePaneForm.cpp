@@ -251,6 +251,13 @@ void TBXKivrelPreferencePane::updateColorInfo(const Color& color, bool isTheSyst
     if (view_) view_->setDefaultColorButtonEnabled(!isTheSystemColor);
 }
 
+void TBXKivrelPreferencePane::chooseOverlayColor(const Color& current) {
+    const std::optional<Color> chosen = services_.host.chooseColor(current);
+    if (!chosen) return;
+    if (view_) view_->setOverlayColor(*chosen);
+    updateColorInfo(*chosen, false);
+}
+
 void TBXKivrelPreferencePane::useSystemColor() {
     const Color system = services_.appearance.selectedTextBackgroundColor();
     if (view_) view_->setOverlayColor(system);

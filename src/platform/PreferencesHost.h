@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "base/Color.h"
 #include "base/Rect.h"
 
 namespace kivrel {
@@ -18,6 +21,9 @@ public:
     /// The shared colour panel's height, and moving it (without showing it).
     virtual float colorPanelHeight() = 0;
     virtual void setColorPanelOrigin(const Point& origin) = 0;
+    /// Shows the shared colour panel where it was put, with that colour, and waits for the
+    /// user: the colour chosen, nothing when the panel was cancelled.
+    virtual std::optional<Color> chooseColor(const Color& current) = 0;
 };
 
 }  // namespace kivrel

@@ -21,10 +21,19 @@ public:
     }
     float colorPanelHeight() override { return panelHeight; }
     void setColorPanelOrigin(const Point& origin) override { panelOrigin = origin; }
+    /// Answers with `chosenColor`; remembers where the panel was when it showed.
+    std::optional<Color> chooseColor(const Color& current) override {
+        shownAt = panelOrigin;
+        shownWith = current;
+        return chosenColor;
+    }
 
     Rect frame{100, 200, 600, 400};
     float panelHeight = 300;
     Point panelOrigin;
+    std::optional<Color> chosenColor;
+    std::optional<Point> shownAt;
+    Color shownWith;
     int activations = 0;
     bool terminated = false;
 

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -329,16 +328,8 @@ QWidget* PaneForm::makeAppearanceTab() {
     defaultColorButton_ = named(new QPushButton(tr("Use the Desktop's &Highlight")),
                                 "defaultColorButton", tr("Use the desktop's highlight colour"));
     connect(defaultColorButton_, &QPushButton::clicked, this, [this] { pane_.useSystemColor(); });
-    connect(overlayColorWell_, &QPushButton::clicked, this, [this] {
-        const QColor picked = QColorDialog::getColor(
-            QColor::fromRgbF(wellColor_.red, wellColor_.green, wellColor_.blue, wellColor_.alpha),
-            this, tr("Overlay colour"), QColorDialog::ShowAlphaChannel);
-        if (!picked.isValid()) return;
-        const Color color{static_cast<float>(picked.redF()), static_cast<float>(picked.greenF()),
-                          static_cast<float>(picked.blueF()), static_cast<float>(picked.alphaF())};
-        setOverlayColor(color);
-        pane_.updateColorInfo(color, false);
-    });
+    connect(overlayColorWell_, &QPushButton::clicked, this,
+            [this] { pane_.chooseOverlayColor(wellColor_); });
     auto* colourLabel = new QLabel(tr("&Colour:"));
     colourLabel->setBuddy(overlayColorWell_);  // its access key opens the colour panel
     colour->addWidget(colourLabel);

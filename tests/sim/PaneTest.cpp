@@ -1,6 +1,7 @@
 // Kivrel's pane in the settings host, beside the agent on the simulated desktop.
 #include <gtest/gtest.h>
 
+#include "base/ColorArchive.h"
 #include "base/Constants.h"
 #include "model/CommandTable.h"
 #include "sim/SimPaneSession.h"
@@ -131,6 +132,19 @@ TEST_F(PaneTest, TheColourPanelSitsBesideTheWindow) {
     p.host.panelHeight = 300;
     p.openPane();
     EXPECT_EQ(p.host.panelOrigin, (Point{710, 250}));
+    // The colour well opens that very panel, there, with the well's colour; a colour
+    // chosen in it is stored, a cancelled panel stores nothing.
+    const Color red{1, 0, 0, 1};
+    p.host.chosenColor = std::nullopt;
+    p.pane->chooseOverlayColor(red);
+    EXPECT_EQ(p.host.shownAt, (Point{710, 250}));
+    EXPECT_EQ(p.host.shownWith, red);
+    p.preferences.synchronize(TBXKVAppID);
+    const std::optional<Value> before = p.stored(TBXOverlayColor);
+    p.host.chosenColor = Color{0, 0.5f, 0, 1};
+    p.pane->chooseOverlayColor(red);
+    EXPECT_NE(p.stored(TBXOverlayColor), before);
+    EXPECT_EQ(p.stored(TBXOverlayColor), Value::data(ColorArchive::archive(Color{0, 0.5f, 0, 1})));
 }
 
 TEST_F(PaneTest, HelpButtonsOpenTheirTopicsAndStaleRegistrationsAreDropped) {

@@ -106,16 +106,26 @@ void HostWindow::terminate() {
 QColorDialog* HostWindow::colorPanel() {
     if (!colorPanel_) {
         colorPanel_ = new QColorDialog(this);
-        colorPanel_->setWindowTitle(tr("Colors"));
+        colorPanel_->setWindowTitle(tr("Overlay colour"));
         colorPanel_->setOption(QColorDialog::ShowAlphaChannel);
-        colorPanel_->setOption(QColorDialog::NoButtons);
-        colorPanel_->setModal(false);
     }
     return colorPanel_;
 }
 
 float HostWindow::colorPanelHeight() {
     return static_cast<float>(colorPanel()->frameGeometry().height());
+}
+
+std::optional<Color> HostWindow::chooseColor(const Color& current) {
+    QColorDialog* panel = colorPanel();
+    panel->setCurrentColor(
+        QColor::fromRgbF(current.red, current.green, current.blue, current.alpha));
+    // Shown where the pane put it (a dialog that was moved keeps its place when shown).
+    if (panel->exec() != QDialog::Accepted) return std::nullopt;
+    const QColor picked = panel->selectedColor();
+    if (!picked.isValid()) return std::nullopt;
+    return Color{static_cast<float>(picked.redF()), static_cast<float>(picked.greenF()),
+                 static_cast<float>(picked.blueF()), static_cast<float>(picked.alphaF())};
 }
 
 void HostWindow::setColorPanelOrigin(const Point& origin) {

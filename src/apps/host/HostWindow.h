@@ -32,6 +32,7 @@ public:
     void terminate() override;
     float colorPanelHeight() override;
     void setColorPanelOrigin(const Point& origin) override;
+    std::optional<Color> chooseColor(const Color& current) override;
 
     QColorDialog* colorPanel();
 
