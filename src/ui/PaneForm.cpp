@@ -20,6 +20,7 @@
 
 #include "agent/RepeatGate.h"
 #include "pane/TBXKivrelPreferencePane.h"
+#include "ui/AccessibleComboBox.h"
 #include "ui/KeyField.h"
 
 namespace kivrel {
@@ -36,9 +37,20 @@ W* named(W* widget, const char* outlet, const QString& accessibleName,
     return widget;
 }
 
+/// A label that shows a value (a state, a version, a slider's value): a screen reader
+/// reads a label by its name, so its name stays its text; what it is goes in its
+/// description.
+QLabel* display(const char* outlet, const QString& description) {
+    auto* label = new QLabel;
+    label->setObjectName(QString::fromLatin1(outlet));
+    label->setAccessibleDescription(description);
+    return label;
+}
+
 }  // namespace
 
 PaneForm::PaneForm(TBXKivrelPreferencePane& pane, const QString& helpPage) : pane_(pane) {
+    AccessibleComboBox::install();  // pop-ups named by their labels
     auto* layout = new QVBoxLayout(this);
     tabs_ = named(new QTabWidget(this), "tabbedView", tr("Kivrel settings"));
     tabs_->addTab(makeGeneralTab(), tr("General"));
@@ -77,14 +89,14 @@ QWidget* PaneForm::makeGeneralTab() {
     // What the form shows itself is set with its signals blocked, so that it writes nothing.
     connect(toggleStateButton_, &QPushButton::toggled, this,
             [this](bool on) { pane_.toggleAgent(on ? 1 : 0); });
-    enabledState_ = named(new QLabel, "enabledState", tr("Kivrel's state"));
+    enabledState_ = display("enabledState", tr("Kivrel's state"));
     agentRow->addWidget(toggleStateButton_);
     agentRow->addWidget(enabledState_, 1);
     agentRow->addWidget(helpButton(0, tr("activating Kivrel")));
     layout->addLayout(agentRow);
 
-    appNameField_ = named(new QLabel, "appNameField", tr("Program"));
-    versionField_ = named(new QLabel, "versionField", tr("Version"));
+    appNameField_ = display("appNameField", tr("Program"));
+    versionField_ = display("versionField", tr("Version"));
     auto* about = new QHBoxLayout;
     about->addWidget(appNameField_);
     about->addWidget(versionField_, 1);
@@ -141,7 +153,8 @@ QSlider* PaneForm::slider(int tag, const char* outlet, const QString& name, QLab
         showSliderValues();
         pane_.changeSlider(tag, static_cast<float>(hundredths) / 100.0f);
     });
-    value->setAccessibleName(name);
+    // The value beside it is read as its description, in the words the label shows.
+    sliderValues_[tag] = value;
     sliders_[tag] = bar;
     return bar;
 }
@@ -153,6 +166,8 @@ void PaneForm::showSliderValues() {
     // What the agent waits between two moves of a held arrow.
     repeatTextField_->setText(
         tr("every %1 s").arg(RepeatGate::intervalForStoredRate(rate), 0, 'f', 2));
+    for (auto& [tag, bar] : sliders_)
+        if (QLabel* value = sliderValues_[tag]) bar->setAccessibleDescription(value->text());
 }
 
 QComboBox* PaneForm::popUp(const char* outlet, const QString& name,
@@ -240,7 +255,7 @@ QWidget* PaneForm::makeKeysTab() {
         modifierBoxes_[bit] = check;
         modifiers->addWidget(check);
     }
-    modifiersField_ = named(new QLabel, "modifiersField", tr("Modifiers held to select"));
+    modifiersField_ = display("modifiersField", tr("Modifiers held to select"));
     modifiers->addWidget(modifiersField_, 1);
     modifiers->addWidget(helpButton(0, tr("activating Kivrel")));
     layout->addLayout(modifiers);
@@ -262,8 +277,8 @@ QWidget* PaneForm::makeAppearanceTab() {
 
     layout->addWidget(checkbox(Pane::kKeyRepeatTag, "keyRepeatButton", tr("&Repeat held keys")));
     auto* repeat = new QFormLayout;
-    delayTextField_ = named(new QLabel, "delayTextField", tr("Delay before repeating"));
-    repeatTextField_ = named(new QLabel, "repeatTextField", tr("Repeat interval"));
+    delayTextField_ = display("delayTextField", tr("Delay before repeating"));
+    repeatTextField_ = display("repeatTextField", tr("Repeat interval"));
     auto* delayRow = new QHBoxLayout;
     delayRow->addWidget(slider(Pane::kInitialDelayTag, "repeatDelaySlider",
                                tr("Delay before repeating"), delayTextField_),

@@ -85,6 +85,7 @@ private:
     std::array<QLabel*, 5> conflictMarks_{};
     std::map<int, QCheckBox*> checkboxes_;
     std::map<int, QSlider*> sliders_;
+    std::map<int, QLabel*> sliderValues_;
     QLabel* delayTextField_ = nullptr;
     QLabel* repeatTextField_ = nullptr;
     QComboBox* horizontalPopup_ = nullptr;

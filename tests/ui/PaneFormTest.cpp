@@ -75,14 +75,22 @@ TEST_F(PaneFormTest, TabsAnswerToTheirIdentifiersAndTellThePane) {
 
 TEST_F(PaneFormTest, EveryControlHasAnOutletAndAnAccessibleName) {
     const char* outlets[] = {
-        "tabbedView",     "toggleStateButton", "enabledState",     "appNameField",
-        "versionField",   "creditsField",      "autoUpdateButton", "tutorialButton",
-        "feedbackButton", "visitButton",       "moveUpHotKey",     "moveRightHotKey",
-        "moveDownHotKey", "moveLeftHotKey",    "moveUnderHotKey",  "helpFileView"};
+        "tabbedView",     "toggleStateButton", "creditsField", "autoUpdateButton", "tutorialButton",
+        "feedbackButton", "visitButton",       "moveUpHotKey", "moveRightHotKey",  "moveDownHotKey",
+        "moveLeftHotKey", "moveUnderHotKey",   "helpFileView"};
     for (const char* outlet : outlets) {
         QWidget* w = control<QWidget>(outlet);
         ASSERT_NE(w, nullptr) << outlet;
         EXPECT_FALSE(w->accessibleName().isEmpty()) << outlet;
+    }
+    // Labels that show a value are read by their text; their description says what it is.
+    for (const char* outlet : {"enabledState", "appNameField", "versionField", "modifiersField",
+                               "delayTextField", "repeatTextField"}) {
+        auto* label = control<QLabel>(outlet);
+        ASSERT_NE(label, nullptr) << outlet;
+        EXPECT_TRUE(label->accessibleName().isEmpty()) << outlet;
+        EXPECT_FALSE(label->text().isEmpty()) << outlet;
+        EXPECT_FALSE(label->accessibleDescription().isEmpty()) << outlet;
     }
     for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
         EXPECT_FALSE(b->accessibleName().isEmpty() && b->text().isEmpty())

@@ -366,7 +366,8 @@ TEST_P(X11PaneTest, AssistiveTechnologyChangesSettingsAsAClickDoes) {
         << readFile(folder_ / "atspi.log");
     EXPECT_TRUE(storedBecomes("AnimateOverlay", Value::boolean(true))) << hostLog();
     // An item chosen from a pop-up's accessible list.
-    ASSERT_TRUE(act("combo box:the first selected window/list item:their left edges", "Toggle"))
+    ASSERT_TRUE(
+        act("combo box:Compare windows left and right by/list item:their left edges", "Toggle"))
         << readFile(folder_ / "atspi.log");
     EXPECT_TRUE(storedBecomes("HorizontalSortOrder", Value::string("LeftEdge"))) << hostLog();
     // The agent's switch: off stops the agent.
