@@ -176,6 +176,7 @@ QComboBox* PaneForm::popUp(const char* outlet, const QString& name,
     for (const auto& [tag, title] : items) box->addItem(title, tag);
     // Any change of the item: one chosen from the accessible list as well as by hand.
     connect(box, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, box](int index) {
+        showChosenInList(box);
         if (index >= 0) pane_.popUpSelected(box->itemData(index).toInt());
     });
     // Assistive technology chooses an item by selecting it in the pop-up's list while the
@@ -186,6 +187,17 @@ QComboBox* PaneForm::popUp(const char* outlet, const QString& name,
                 box->setCurrentIndex(selected.indexes().first().row());
             });
     return box;
+}
+
+void PaneForm::showChosenInList(QComboBox* box) {
+    // The closed list selects the item shown, so that a screen reader reads it as the
+    // pop-up's value.
+    QItemSelectionModel* selection = box->view()->selectionModel();
+    const QModelIndex chosen = box->model()->index(box->currentIndex(), box->modelColumn());
+    if (chosen.isValid())
+        selection->select(chosen, QItemSelectionModel::ClearAndSelect);
+    else
+        selection->clearSelection();
 }
 
 QWidget* PaneForm::makeKeysTab() {
@@ -441,13 +453,19 @@ void PaneForm::setRepeatFieldsEnabled(bool enabled) {
 
 void PaneForm::selectSortItem(bool horizontal, int tag) {
     QComboBox* box = horizontal ? horizontalPopup_ : verticalPopup_;
-    const QSignalBlocker quiet(box);
-    box->setCurrentIndex(box->findData(tag));  // -1, no item, for a tag it lacks
+    {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(box->findData(tag));  // -1, no item, for a tag it lacks
+    }
+    showChosenInList(box);
 }
 
 void PaneForm::selectCycleItem(int tag) {
-    const QSignalBlocker quiet(cyclePopup_);
-    cyclePopup_->setCurrentIndex(cyclePopup_->findData(tag));
+    {
+        const QSignalBlocker quiet(cyclePopup_);
+        cyclePopup_->setCurrentIndex(cyclePopup_->findData(tag));
+    }
+    showChosenInList(cyclePopup_);
 }
 
 void PaneForm::setPersistentCell(int tag, bool cell75Enabled) {

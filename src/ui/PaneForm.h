@@ -68,6 +68,7 @@ private:
     QPushButton* helpButton(int tag, const QString& topic);
     QCheckBox* checkbox(int tag, const char* outlet, const QString& title);
     QSlider* slider(int tag, const char* outlet, const QString& name, QLabel* value);
+    static void showChosenInList(QComboBox* box);
     QComboBox* popUp(const char* outlet, const QString& name,
                      std::initializer_list<std::pair<int, QString>> items);
     void showSliderValues();

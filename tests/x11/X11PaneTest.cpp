@@ -121,7 +121,17 @@ protected:
         return n;
     }
 
-    Process host_;
+    /// The session's accessibility bus, as a desktop starts it; hosts started from now on
+    /// expose their widgets on it.
+    void startAccessibilityBus() {
+        a11yBus_ = Process({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
+                           folder_ / "a11y.log");
+        Process wait({"gdbus", "wait", "--session", "--timeout", "20", "org.a11y.Bus"});
+        ASSERT_EQ(wait.join(), 0) << readFile(folder_ / "a11y.log");
+        ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    }
+
+    Process host_, a11yBus_;
 };
 
 TEST_P(X11PaneTest, TheSwitchStopsAndStartsTheAgentAndATabAddressReachesThePane) {
@@ -343,13 +353,7 @@ TEST_P(X11PaneTest, PositionsOnTheScreenChosenInThePaneWalkAGridOfXterms) {
 }
 
 TEST_P(X11PaneTest, AssistiveTechnologyChangesSettingsAsAClickDoes) {
-    // The accessibility bus of the session, as a desktop starts it; the host exposes its
-    // widgets on it.
-    Process a11yBus({"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"},
-                    folder_ / "a11y.log");
-    Process wait({"gdbus", "wait", "--session", "--timeout", "20", "org.a11y.Bus"});
-    ASSERT_EQ(wait.join(), 0) << readFile(folder_ / "a11y.log");
-    ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    ASSERT_NO_FATAL_FAILURE(startAccessibilityBus());
     ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
     ASSERT_NO_FATAL_FAILURE(startAgent());
     installPane();
@@ -374,6 +378,36 @@ TEST_P(X11PaneTest, AssistiveTechnologyChangesSettingsAsAClickDoes) {
     ASSERT_NE(agentOnBus(), 0);
     ASSERT_TRUE(act("check box:Kivrel on", "Toggle")) << readFile(folder_ / "atspi.log");
     EXPECT_TRUE(waitFor([&] { return agentOnBus() == 0; }, 10)) << hostLog() << log();
+}
+
+TEST_P(X11PaneTest, AScreenReaderHearsEachControlOfTheAppearanceTab) {
+    ASSERT_NO_FATAL_FAILURE(startAccessibilityBus());
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
+    Process reader({KIVREL_ATSPI_LISTING, "System Preferences", "frame:Kivrel"},
+                   folder_ / "listing.txt");
+    ASSERT_EQ(reader.join(), 0) << readFile(folder_ / "listing.txt");
+    const std::string heard = readFile(folder_ / "listing.txt");
+    std::cout << "The appearance tab as a listener hears it (role | name | value | states):\n"
+              << heard;
+    // What each control must say: its kind, a name that is its label, its value.
+    const char* expected[] = {
+        "check box | Glide to the next window |  | not checked, focusable",
+        "check box | Repeat held keys |  | checked, focusable",
+        "slider | Delay before repeating | 0 (0.00 s) | focusable",
+        "label | 0.00 s | Delay before repeating | ",
+        "slider | Repeat rate | 100 (every 0.02 s) | focusable",
+        "label | every 0.02 s | Repeat interval | ",
+        "check box | Wrap around at the left and right edges |  | checked, focusable",
+        "combo box | Compare windows left and right by | the first selected window | focusable",
+        "combo box | Compare windows up and down by | the first selected window | focusable",
+        "combo box | The action key cycles | upwards | focusable",
+    };
+    for (const char* line : expected) EXPECT_NE(heard.find(line), std::string::npos) << line;
 }
 
 TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {
