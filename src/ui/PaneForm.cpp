@@ -53,10 +53,14 @@ PaneForm::PaneForm(TBXKivrelPreferencePane& pane, const QString& helpPage) : pan
     AccessibleComboBox::install();  // pop-ups named by their labels
     auto* layout = new QVBoxLayout(this);
     tabs_ = named(new QTabWidget(this), "tabbedView", tr("Kivrel settings"));
-    tabs_->addTab(makeGeneralTab(), tr("General"));
-    tabs_->addTab(makeKeysTab(), tr("Keys"));
-    tabs_->addTab(makeAppearanceTab(), tr("Appearance"));
-    tabs_->addTab(makeHelpTab(helpPage), tr("Help"));
+    // Each page is named as its tab, so that a listener knows where the controls are.
+    for (const auto& [page, title] :
+         {std::pair{makeGeneralTab(), tr("General")}, std::pair{makeKeysTab(), tr("Keys")},
+          std::pair{makeAppearanceTab(), tr("Appearance")},
+          std::pair{makeHelpTab(helpPage), tr("Help")}}) {
+        page->setAccessibleName(title);
+        tabs_->addTab(page, title);
+    }
     layout->addWidget(tabs_);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         pane_.tabViewDidSelectTabViewItem(index);

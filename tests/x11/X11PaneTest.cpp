@@ -1,6 +1,8 @@
 // The settings host with Kivrel's pane on a real desktop, beside the installed agent on
 // a private bus: the pane's switch stops and starts the agent, and a kivrel: address
 // for a tab reaches the pane.
+#include <set>
+
 #include "DesktopFixture.h"
 #include "base/ColorArchive.h"
 
@@ -388,7 +390,7 @@ TEST_P(X11PaneTest, AScreenReaderHearsEachControlOfTheAppearanceTab) {
     ASSERT_NO_FATAL_FAILURE(startHost());
     ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
-    Process reader({KIVREL_ATSPI_LISTING, "System Preferences", "frame:Kivrel"},
+    Process reader({KIVREL_ATSPI_LISTING, "System Preferences", "filler:Appearance"},
                    folder_ / "listing.txt");
     ASSERT_EQ(reader.join(), 0) << readFile(folder_ / "listing.txt");
     const std::string heard = readFile(folder_ / "listing.txt");
@@ -408,6 +410,77 @@ TEST_P(X11PaneTest, AScreenReaderHearsEachControlOfTheAppearanceTab) {
         "combo box | The action key cycles | upwards | focusable",
     };
     for (const char* line : expected) EXPECT_NE(heard.find(line), std::string::npos) << line;
+}
+
+TEST_P(X11PaneTest, EveryControlOfThePaneAndTheAgentsAlertsHasAKindANameAndAValue) {
+    ASSERT_NO_FATAL_FAILURE(startAccessibilityBus());  // for the agent and the host
+    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    installPane();
+    ASSERT_NO_FATAL_FAILURE(startHost());
+    ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    const auto listen = [&](const std::string& application, const std::string& under) {
+        fs::remove(folder_ / "listing.txt");  // the reader's output is appended
+        Process reader({KIVREL_ATSPI_LISTING, application, under}, folder_ / "listing.txt");
+        EXPECT_EQ(reader.join(), 0) << readFile(folder_ / "listing.txt");
+        return readFile(folder_ / "listing.txt");
+    };
+    // A control a listener can use says what it is and what it is for; a pop-up is not
+    // named by its value.
+    const auto audit = [](const std::string& where, const std::string& heard,
+                          int expectedControls = 1) {
+        std::istringstream lines(heard);
+        int controls = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> f;  // role, name, value, states
+            std::istringstream fields(line);
+            for (std::string part; std::getline(fields, part, '|');) {
+                const auto first = part.find_first_not_of(' ');
+                const auto last = part.find_last_not_of(' ');
+                f.push_back(first == std::string::npos ? "" : part.substr(first, last - first + 1));
+            }
+            ASSERT_GE(f.size(), 3u) << where << ": " << line;
+            static const std::set<std::string> kControls = {
+                "check box", "push button",  "slider",        "combo box",
+                "text",      "radio button", "toggle button", "spin button"};
+            if (!kControls.count(f[0])) continue;
+            ++controls;
+            EXPECT_FALSE(f[1].empty()) << where << ": a control without a name: " << line;
+            if (f[0] == "combo box") {
+                EXPECT_NE(f[1], f[2]) << where << ": " << line;
+            }
+        }
+        EXPECT_GE(controls, expectedControls) << where << ":\n" << heard;
+    };
+    struct Tab {
+        const char* identifier;
+        int index;
+        const char* page;
+    };
+    const Tab tabs[] = {{"general", 0, "General"},
+                        {"keys", 1, "Keys"},
+                        {"appearance", 2, "Appearance"},
+                        {"help", 3, "Help"}};
+    for (const auto& [tab, index, page] : tabs) {
+        if (index > 0) {  // it opens on the first
+            ASSERT_NO_FATAL_FAILURE(showTab(tab, index));
+        }
+        const std::string heard = listen("System Preferences", std::string("*:") + page);
+        std::cout << "The " << tab << " tab:\n" << heard;
+        // The help tab is a page to read (the test's bundle holds no help book).
+        audit(tab, heard, index == 3 ? 0 : 1);
+    }
+    // The agent's alert for an address it does not know: its message, its information
+    // and its button are read.
+    Process handOff({agentPath_.string(), "kivrel://Tutorial"}, folder_ / "hand-off.log");
+    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+    ASSERT_TRUE(waitFor([&] { return infoOf("KivrelAgent").has_value(); })) << log();
+    const std::string alert = listen("KivrelAgent", "");
+    std::cout << "The unknown-address alert:\n" << alert;
+    EXPECT_NE(alert.find("label | Unknown URL"), std::string::npos) << alert;
+    EXPECT_NE(alert.find("label | That URL isn't recognized by Kivrel"), std::string::npos)
+        << alert;
+    audit("alert", alert);
 }
 
 TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {

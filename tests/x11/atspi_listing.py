@@ -2,9 +2,9 @@
 """Reads a program's showing window as a screen reader would, through the accessibility
 bus (AT-SPI): one line per control that is on screen, in the order of the tree.
 
-    atspi_listing.py APPLICATION [ROLE:NAME]
+    atspi_listing.py APPLICATION [ROLE:NAME]     (ROLE:NAME may be empty)
 
-With ROLE:NAME only what lies under that node. Each line: role | name | value | states,
+With ROLE:NAME only what lies under that node (ROLE * for any role). Each line: role | name | value | states,
 where the value is a slider's number and description, a text's text, a combo box's
 chosen item or a label's description, and the states are the ones a listener hears
 (checked, disabled, focusable). Exits 1 when the application is not there.
@@ -35,7 +35,13 @@ def value_of(node):
             return node.queryText().getText(0, -1)
     except Exception:
         return ""
-    return node.description or ""
+    if node.description:
+        return node.description
+    try:  # a text shown read-only (the help page): its beginning
+        text = node.queryText().getText(0, 60)
+        return "" if text == node.name else " ".join(text.split())
+    except Exception:
+        return ""
 
 
 def states_of(node):
@@ -69,7 +75,7 @@ def walk(node, out, depth=0):
 def find(node, role, name, depth=0):
     if node is None or depth > 30:
         return None
-    if node.getRoleName() == role and node.name == name:
+    if role in ("*", node.getRoleName()) and node.name == name:
         return node
     for i in range(node.childCount):
         found = find(node.getChildAtIndex(i), role, name, depth + 1)
@@ -88,7 +94,7 @@ def main(argv):
         if app is None or app.name != argv[1]:
             continue
         start = app
-        if len(argv) == 3:
+        if len(argv) == 3 and argv[2]:
             role, _, name = argv[2].partition(":")
             start = find(app, role, name)
             if start is None:
