@@ -123,6 +123,24 @@ protected:
         return n;
     }
 
+    /// Opens the pane on its appearance tab, gives each sort-order pop-up the keyboard with
+    /// its access key and presses `key` there; waits until both orders are stored, then
+    /// closes the pane.
+    void chooseSortOrders(std::uint8_t key, const char* horizontal, const char* vertical) {
+        installPane();
+        ASSERT_NO_FATAL_FAILURE(startHost());
+        ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
+        constexpr std::uint8_t kI = 31;
+        for (std::uint8_t letter : {kI, kD}) {
+            accessKey(letter);
+            tap(key);
+        }
+        ASSERT_TRUE(storedBecomes("HorizontalSortOrder", Value::string(horizontal))) << hostLog();
+        ASSERT_TRUE(storedBecomes("VerticalSortOrder", Value::string(vertical))) << hostLog();
+        host_.stop();
+        ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
+    }
+
     /// The session's accessibility bus, as a desktop starts it; hosts started from now on
     /// expose their widgets on it.
     void startAccessibilityBus() {
@@ -288,18 +306,8 @@ TEST_P(X11PaneTest, SortOrdersChosenInThePaneDecideTheNeighbours) {
     // Where the default order (the first selected window's edges) goes.
     const std::string rightByDefault = expectedAfter(1), downByDefault = expectedAfter(2);
 
-    installPane();
-    ASSERT_NO_FATAL_FAILURE(startHost());
-    ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
-    constexpr std::uint8_t kI = 31;
-    for (std::uint8_t letter : {kI, kD}) {  // left and right, up and down: the next item
-        accessKey(letter);
-        tap(kDown);
-    }
-    ASSERT_TRUE(storedBecomes("HorizontalSortOrder", Value::string("LeftEdge"))) << hostLog();
-    ASSERT_TRUE(storedBecomes("VerticalSortOrder", Value::string("TopEdge"))) << hostLog();
-    host_.stop();
-    ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
+    // Left and right, up and down: the next item of each.
+    ASSERT_NO_FATAL_FAILURE(chooseSortOrders(kDown, "LeftEdge", "TopEdge"));
 
     ASSERT_NO_FATAL_FAILURE(bringToFront("start"));
     const std::string right = expectedAfter(1), down = expectedAfter(2);
@@ -326,18 +334,9 @@ TEST_P(X11PaneTest, PositionsOnTheScreenChosenInThePaneWalkAGridOfXterms) {
     ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
     ASSERT_NO_FATAL_FAILURE(startAgent());
 
-    installPane();
-    ASSERT_NO_FATAL_FAILURE(startHost());
-    ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
-    constexpr std::uint8_t kI = 31, kEnd = 115;
-    for (std::uint8_t letter : {kI, kD}) {  // the last item of each: positions on the screen
-        accessKey(letter);
-        tap(kEnd);
-    }
-    ASSERT_TRUE(storedBecomes("HorizontalSortOrder", Value::string("Nearest"))) << hostLog();
-    ASSERT_TRUE(storedBecomes("VerticalSortOrder", Value::string("Nearest"))) << hostLog();
-    host_.stop();
-    ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
+    // The last item of each: positions on the screen.
+    constexpr std::uint8_t kEnd = 115;
+    ASSERT_NO_FATAL_FAILURE(chooseSortOrders(kEnd, "Nearest", "Nearest"));
 
     ASSERT_NO_FATAL_FAILURE(bringToFront("top left"));
     activate();

@@ -12,39 +12,16 @@ there (within ten seconds), 2 for wrong arguments.
 import sys
 import time
 
-import pyatspi
-
-
-def matches(node, role, name):
-    return node is not None and node.getRoleName() == role and node.name == name
-
-
-def find(node, role, name, depth=0):
-    if matches(node, role, name):
-        return node
-    if node is None or depth > 20:
-        return None
-    for i in range(node.childCount):
-        found = find(node.getChildAtIndex(i), role, name, depth + 1)
-        if found is not None:
-            return found
-    return None
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import atspi_tree  # noqa: E402
 
 
 def control(application, path):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        node = desktop.getChildAtIndex(i)
-        if node is None or node.name != application:
-            continue
-        for step in path:
-            role, _, name = step.partition(":")
-            node = find(node, role, name)
-            if node is None:
-                break
-        if node is not None:
-            return node
-    return None
+    node = atspi_tree.application(application)
+    for step in path:
+        role, _, name = step.partition(":")
+        node = atspi_tree.find(node, role, name)
+    return node
 
 
 def main(argv):

@@ -13,6 +13,9 @@ import sys
 
 import pyatspi
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+import atspi_tree  # noqa: E402
+
 SKIPPED_ROLES = {"filler", "panel", "layered pane", "scroll bar", "list", "list item",
                  "page tab list", "page tab", "frame", "application", "scroll pane"}
 
@@ -72,31 +75,16 @@ def walk(node, out, depth=0):
         walk(node.getChildAtIndex(i), out, depth + 1)
 
 
-def find(node, role, name, depth=0):
-    if node is None or depth > 30:
-        return None
-    if role in ("*", node.getRoleName()) and node.name == name:
-        return node
-    for i in range(node.childCount):
-        found = find(node.getChildAtIndex(i), role, name, depth + 1)
-        if found is not None:
-            return found
-    return None
-
-
 def main(argv):
     if len(argv) not in (2, 3):
         print(__doc__, file=sys.stderr)
         return 2
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is None or app.name != argv[1]:
-            continue
+    app = atspi_tree.application(argv[1])
+    if app is not None:
         start = app
         if len(argv) == 3 and argv[2]:
             role, _, name = argv[2].partition(":")
-            start = find(app, role, name)
+            start = atspi_tree.find(app, role, name)
             if start is None:
                 print("not found: " + argv[2], file=sys.stderr)
                 return 1
