@@ -485,6 +485,8 @@ void PaneForm::setOverlayColor(const Color& color) {
     const QColor shown = QColor::fromRgbF(color.red, color.green, color.blue, color.alpha);
     overlayColorWell_->setStyleSheet(QStringLiteral("background: %1;").arg(shown.name()));
     overlayColorWell_->setText(shown.name());
+    // A listener hears the colour too, not only what the button does.
+    overlayColorWell_->setAccessibleDescription(tr("%1, opens the colour panel").arg(shown.name()));
 }
 
 void PaneForm::setDefaultColorButtonEnabled(bool enabled) {

@@ -407,6 +407,7 @@ TEST_P(X11PaneTest, AScreenReaderHearsEachControlOfTheAppearanceTab) {
         "combo box | Compare windows left and right by | the first selected window | focusable",
         "combo box | Compare windows up and down by | the first selected window | focusable",
         "combo box | The action key cycles | upwards | focusable",
+        "push button | Overlay colour | #",  // the colour, then what the button does
     };
     for (const char* line : expected) EXPECT_NE(heard.find(line), std::string::npos) << line;
 }
