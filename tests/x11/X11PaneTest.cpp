@@ -481,6 +481,35 @@ TEST_P(X11PaneTest, EveryControlOfThePaneAndTheAgentsAlertsHasAKindANameAndAValu
     EXPECT_NE(alert.find("label | That URL isn't recognized by Kivrel"), std::string::npos)
         << alert;
     audit("alert", alert);
+    ASSERT_NO_FATAL_FAILURE(bringToFront("KivrelAgent"));
+    tap(kReturn);  // answered from the keyboard
+    ASSERT_TRUE(waitFor([&] { return !infoOf("KivrelAgent").has_value(); })) << log();
+
+    // The confirmation of a setting an address changed.
+    Process change({agentPath_.string(), "kivrel://no-beep"}, folder_ / "hand-off.log");
+    ASSERT_EQ(change.join(), 0) << readFile(folder_ / "hand-off.log");
+    ASSERT_TRUE(waitFor([&] { return infoOf("KivrelAgent").has_value(); })) << log();
+    const std::string confirmation = listen("KivrelAgent", "");
+    std::cout << "The confirmation:\n" << confirmation;
+    EXPECT_NE(confirmation.find("label | Kivrel setting updated"), std::string::npos)
+        << confirmation;
+    EXPECT_NE(confirmation.find("label | The Beep setting has been turned off"), std::string::npos)
+        << confirmation;
+    audit("confirmation", confirmation);
+    ASSERT_NO_FATAL_FAILURE(bringToFront("KivrelAgent"));
+    tap(kReturn);
+    ASSERT_TRUE(waitFor([&] { return !infoOf("KivrelAgent").has_value(); })) << log();
+
+    // The tutorial's windows: their texts are read, naming the keys in force.
+    Process tutorial({agentPath_.string(), "kivrel://tutorial"}, folder_ / "hand-off.log");
+    ASSERT_EQ(tutorial.join(), 0) << readFile(folder_ / "hand-off.log");
+    ASSERT_TRUE(waitFor([&] { return infoOf("Kivrel Tutorial").has_value(); })) << log();
+    const std::string windows = listen("KivrelAgent", "");
+    std::cout << "The tutorial:\n" << windows;
+    EXPECT_NE(windows.find("Hold \u2303\u2325 together. An outline appears on this window."),
+              std::string::npos)
+        << windows;
+    EXPECT_NE(windows.find("press / to go to the window underneath"), std::string::npos) << windows;
 }
 
 TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {
