@@ -95,7 +95,7 @@ DBusNotifications::DBusNotifications() {
 }
 
 void DBusNotifications::post(const DistributedNotification& n) {
-    if (!connected_) {
+    if (!QDBusConnection::sessionBus().isConnected()) {
         // No bus: the process's own observers still hear it, on the next turn of the
         // event loop, as they would from the bus (the first-start tutorial, the settings
         // a kivrel: address changed).
