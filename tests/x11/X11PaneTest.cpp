@@ -410,6 +410,43 @@ TEST_P(X11PaneTest, AScreenReaderHearsEachControlOfTheAppearanceTab) {
         "push button | Overlay colour | #",  // the colour, then what the button does
     };
     for (const char* line : expected) EXPECT_NE(heard.find(line), std::string::npos) << line;
+
+    // Tab visits the controls in the order they are read, each once, and comes round.
+    std::vector<std::string> readingOrder;
+    std::istringstream lines(heard);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("focusable") != std::string::npos)
+            readingOrder.push_back(line.substr(0, line.find(" | ", line.find(" | ") + 3)));
+    ASSERT_FALSE(readingOrder.empty()) << heard;
+    const auto focusedControl = [&] {
+        fs::remove(folder_ / "focused.txt");
+        Process focus({KIVREL_ATSPI_FOCUSED, "System Preferences"}, folder_ / "focused.txt");
+        focus.join();
+        std::string text = readFile(folder_ / "focused.txt");
+        return text.substr(0, text.find('\n'));
+    };
+    // A group of radio buttons is one stop (the arrows move within it), as everywhere.
+    const auto isRadio = [](const std::string& c) { return c.rfind("radio button", 0) == 0; };
+    std::erase_if(readingOrder, isRadio);
+    constexpr std::uint8_t kTab = 23;
+    std::vector<std::string> visited;
+    bool radioGroupVisited = false;
+    std::string now = focusedControl();
+    for (std::size_t i = 0; i < 2 * readingOrder.size() + 4; ++i) {
+        if (isRadio(now)) {
+            radioGroupVisited = true;
+        } else if (std::find(readingOrder.begin(), readingOrder.end(), now) != readingOrder.end()) {
+            if (!visited.empty() && now == visited.front()) break;  // round once
+            visited.push_back(now);
+        }
+        tap(kTab);
+        now = focusedControl();
+    }
+    EXPECT_TRUE(radioGroupVisited);
+    ASSERT_FALSE(visited.empty());
+    auto first = std::find(readingOrder.begin(), readingOrder.end(), visited.front());
+    std::rotate(readingOrder.begin(), first, readingOrder.end());
+    EXPECT_EQ(visited, readingOrder);
 }
 
 TEST_P(X11PaneTest, EveryControlOfThePaneAndTheAgentsAlertsHasAKindANameAndAValue) {
@@ -469,6 +506,9 @@ TEST_P(X11PaneTest, EveryControlOfThePaneAndTheAgentsAlertsHasAKindANameAndAValu
         std::cout << "The " << tab << " tab:\n" << heard;
         // The help tab is a page to read (the test's bundle holds no help book).
         audit(tab, heard, index == 3 ? 0 : 1);
+        if (index == 1) {  // no key is held twice: no conflict mark is read
+            EXPECT_EQ(heard.find("Assigned twice"), std::string::npos) << heard;
+        }
     }
     // The agent's alert for an address it does not know: its message, its information
     // and its button are read.
