@@ -510,35 +510,26 @@ TEST_P(X11PaneTest, EveryControlOfThePaneAndTheAgentsAlertsHasAKindANameAndAValu
             EXPECT_EQ(heard.find("Assigned twice"), std::string::npos) << heard;
         }
     }
-    // The agent's alert for an address it does not know: its message, its information
-    // and its button are read.
-    Process handOff({agentPath_.string(), "kivrel://Tutorial"}, folder_ / "hand-off.log");
-    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
-    ASSERT_TRUE(waitFor([&] { return infoOf("KivrelAgent").has_value(); })) << log();
-    const std::string alert = listen("KivrelAgent", "");
-    std::cout << "The unknown-address alert:\n" << alert;
-    EXPECT_NE(alert.find("label | Unknown URL"), std::string::npos) << alert;
-    EXPECT_NE(alert.find("label | That URL isn't recognized by Kivrel"), std::string::npos)
-        << alert;
-    audit("alert", alert);
-    ASSERT_NO_FATAL_FAILURE(bringToFront("KivrelAgent"));
-    tap(kReturn);  // answered from the keyboard
-    ASSERT_TRUE(waitFor([&] { return !infoOf("KivrelAgent").has_value(); })) << log();
-
-    // The confirmation of a setting an address changed.
-    Process change({agentPath_.string(), "kivrel://no-beep"}, folder_ / "hand-off.log");
-    ASSERT_EQ(change.join(), 0) << readFile(folder_ / "hand-off.log");
-    ASSERT_TRUE(waitFor([&] { return infoOf("KivrelAgent").has_value(); })) << log();
-    const std::string confirmation = listen("KivrelAgent", "");
-    std::cout << "The confirmation:\n" << confirmation;
-    EXPECT_NE(confirmation.find("label | Kivrel setting updated"), std::string::npos)
-        << confirmation;
-    EXPECT_NE(confirmation.find("label | The Beep setting has been turned off"), std::string::npos)
-        << confirmation;
-    audit("confirmation", confirmation);
-    ASSERT_NO_FATAL_FAILURE(bringToFront("KivrelAgent"));
-    tap(kReturn);
-    ASSERT_TRUE(waitFor([&] { return !infoOf("KivrelAgent").has_value(); })) << log();
+    // The agent's alerts for an address: read, then answered from the keyboard.
+    const auto readAlert = [&](const std::string& url, const char* what,
+                               std::initializer_list<const char*> lines) {
+        Process handOff({agentPath_.string(), url}, folder_ / "hand-off.log");
+        ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+        ASSERT_TRUE(waitFor([&] { return infoOf("KivrelAgent").has_value(); })) << log();
+        const std::string alert = listen("KivrelAgent", "");
+        std::cout << "The " << what << ":\n" << alert;
+        for (const char* line : lines) EXPECT_NE(alert.find(line), std::string::npos) << alert;
+        audit(what, alert);
+        ASSERT_NO_FATAL_FAILURE(bringToFront("KivrelAgent"));
+        tap(kReturn);
+        ASSERT_TRUE(waitFor([&] { return !infoOf("KivrelAgent").has_value(); })) << log();
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        readAlert("kivrel://Tutorial", "unknown-address alert",
+                  {"label | Unknown URL", "label | That URL isn't recognized by Kivrel"}));
+    ASSERT_NO_FATAL_FAILURE(readAlert(
+        "kivrel://no-beep", "confirmation",
+        {"label | Kivrel setting updated", "label | The Beep setting has been turned off"}));
 
     // The tutorial's windows: their texts are read, naming the keys in force.
     Process tutorial({agentPath_.string(), "kivrel://tutorial"}, folder_ / "hand-off.log");
