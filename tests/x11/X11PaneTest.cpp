@@ -141,6 +141,17 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !frameOf("Kivrel").has_value(); }));
     }
 
+    /// The agent and the host with the pane, both exposing their widgets on the session's
+    /// accessibility bus.
+    void startOnTheAccessibilityBus() {
+        ASSERT_NO_FATAL_FAILURE(startAccessibilityBus());
+        ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
+        ASSERT_NO_FATAL_FAILURE(startAgent());
+        installPane();
+        ASSERT_NO_FATAL_FAILURE(startHost());
+        ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    }
+
     /// The session's accessibility bus, as a desktop starts it; hosts started from now on
     /// expose their widgets on it.
     void startAccessibilityBus() {
@@ -354,12 +365,7 @@ TEST_P(X11PaneTest, PositionsOnTheScreenChosenInThePaneWalkAGridOfXterms) {
 }
 
 TEST_P(X11PaneTest, AssistiveTechnologyChangesSettingsAsAClickDoes) {
-    ASSERT_NO_FATAL_FAILURE(startAccessibilityBus());
-    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
-    ASSERT_NO_FATAL_FAILURE(startAgent());
-    installPane();
-    ASSERT_NO_FATAL_FAILURE(startHost());
-    ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_NO_FATAL_FAILURE(startOnTheAccessibilityBus());
     // Opening the pane wrote its defaults, and nothing the user did not ask for.
     ASSERT_TRUE(storedBecomes("AnimateOverlay", Value::boolean(false))) << hostLog();
     const auto act = [&](const std::string& path, const std::string& action) {
@@ -382,12 +388,7 @@ TEST_P(X11PaneTest, AssistiveTechnologyChangesSettingsAsAClickDoes) {
 }
 
 TEST_P(X11PaneTest, AScreenReaderHearsEachControlOfTheAppearanceTab) {
-    ASSERT_NO_FATAL_FAILURE(startAccessibilityBus());
-    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
-    ASSERT_NO_FATAL_FAILURE(startAgent());
-    installPane();
-    ASSERT_NO_FATAL_FAILURE(startHost());
-    ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_NO_FATAL_FAILURE(startOnTheAccessibilityBus());
     ASSERT_NO_FATAL_FAILURE(showTab("appearance", 2));
     Process reader({KIVREL_ATSPI_LISTING, "System Preferences", "filler:Appearance"},
                    folder_ / "listing.txt");
@@ -450,12 +451,7 @@ TEST_P(X11PaneTest, AScreenReaderHearsEachControlOfTheAppearanceTab) {
 }
 
 TEST_P(X11PaneTest, EveryControlOfThePaneAndTheAgentsAlertsHasAKindANameAndAValue) {
-    ASSERT_NO_FATAL_FAILURE(startAccessibilityBus());  // for the agent and the host
-    ASSERT_NO_FATAL_FAILURE(setSetting("firstLaunch", Value::date({800000000})));
-    ASSERT_NO_FATAL_FAILURE(startAgent());
-    installPane();
-    ASSERT_NO_FATAL_FAILURE(startHost());
-    ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_NO_FATAL_FAILURE(startOnTheAccessibilityBus());
     const auto listen = [&](const std::string& application, const std::string& under) {
         fs::remove(folder_ / "listing.txt");  // the reader's output is appended
         Process reader({KIVREL_ATSPI_LISTING, application, under}, folder_ / "listing.txt");
