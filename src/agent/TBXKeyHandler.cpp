@@ -72,7 +72,14 @@ void TBXKeyHandler::heartbeat() {
         lastUsed_ = now;
         center_.post(kInactiveNotification);
     }
-    runLoop_.performAfterDelay(this, kHeartbeatSelector, kHeartbeatInterval,
+    runLoop_.performAfterDelay(this, kHeartbeatSelector, heartbeatInterval_,
+                               [this] { heartbeat(); });
+}
+
+void TBXKeyHandler::setHeartbeatInterval(double seconds) {
+    heartbeatInterval_ = seconds;
+    runLoop_.cancelPreviousPerformRequests(this, kHeartbeatSelector);
+    runLoop_.performAfterDelay(this, kHeartbeatSelector, heartbeatInterval_,
                                [this] { heartbeat(); });
 }
 

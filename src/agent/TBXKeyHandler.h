@@ -50,6 +50,8 @@ public:
     void setLastUsed(double t) { lastUsed_ = t; }
     double notificationDelay() const { return notificationDelay_; }
     void setNotificationDelay(double seconds) { notificationDelay_ = seconds; }
+    /// Beats every `seconds` from now on (300 unless changed).
+    void setHeartbeatInterval(double seconds);
     const KeyList& downKeys() const { return downKeys_; }
     void setDownKeys(KeyList keys) { downKeys_ = std::move(keys); }
     const KeyList& upKeys() const { return upKeys_; }
@@ -66,6 +68,7 @@ private:
     NotificationCenter& center_;
     double lastUsed_;
     double notificationDelay_ = 0;
+    double heartbeatInterval_ = kHeartbeatInterval;
     KeyList downKeys_ = std::make_shared<std::vector<std::int32_t>>();
     KeyList upKeys_ = std::make_shared<std::vector<std::int32_t>>();
     std::map<KeyEventType, std::unique_ptr<EventTap>> taps_;

@@ -67,8 +67,10 @@ PaneForm::PaneForm(TBXKivrelPreferencePane& pane, const QString& helpPage) : pan
         // On the keys tab the keyboard goes to the first key field, ready for a key.
         if (index == TBXKivrelPreferencePane::kKeysTab) movementKeyFields_[0]->setFocus();
     });
-    // The pane opens with the keyboard on the agent's switch.
-    setFocusProxy(toggleStateButton_);
+}
+
+QWidget* PaneForm::initialKeyView() const {
+    return toggleStateButton_;
 }
 
 QPushButton* PaneForm::helpButton(int tag, const QString& topic) {
@@ -525,8 +527,13 @@ void PaneForm::highlightKeyField(int tag, bool highlighted) {
 }
 
 void PaneForm::setConflictMarkShown(int index, bool shown) {
-    if (index >= 0 && index < static_cast<int>(conflictMarks_.size()))
-        conflictMarks_[static_cast<std::size_t>(index)]->setVisible(shown);
+    if (index < 0 || index >= static_cast<int>(conflictMarks_.size())) return;
+    const auto i = static_cast<std::size_t>(index);
+    conflictMarks_[i]->setVisible(shown);
+    // A listener on the field hears the mark too, not only who reads the row.
+    movementKeyFields_[i]->setAccessibleDescription(
+        shown ? tr("Assigned twice: this key has another action too")
+              : tr("Type the key that does this"));
 }
 
 }  // namespace kivrel

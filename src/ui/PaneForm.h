@@ -33,6 +33,10 @@ public:
 
     PaneForm(TBXKivrelPreferencePane& pane, const QString& helpPage);
 
+    /// The pane opens with the keyboard on the agent's switch. (Not a focus proxy: Tab
+    /// would then pass the switch by.)
+    QWidget* initialKeyView() const;
+
     void setAgentButtonState(bool on) override;
     void setAgentStatus(const std::string& text, bool alarming) override;
     void setAppName(const std::string& text) override;

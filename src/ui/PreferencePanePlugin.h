@@ -27,6 +27,8 @@ public:
     /// Makes the pane's view (kept by the host's window from then on).
     virtual QWidget* loadMainView() = 0;
     virtual void mainViewDidLoad() = 0;
+    /// The control that has the keyboard when the pane is shown; null: the view itself.
+    virtual QWidget* initialKeyView() { return nullptr; }
     virtual void willSelect() = 0;
     virtual void didSelect() = 0;
     virtual int shouldUnselect() = 0;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -20,7 +21,9 @@ constexpr int kWidth = 340, kHeight = 230;
 // How long the windows may take to come on screen: 40 looks, 50 ms apart.
 constexpr int kShowAttempts = 40, kShowPause = 50;
 
-/// A tutorial window: closing it by its close button asks the controller first.
+/// A tutorial window: closing it by its close button asks the controller first. Escape
+/// and the desktop's close shortcut close it as well, so that it can be left without a
+/// mouse.
 class TutorialWindow : public QWidget {
 public:
     explicit TutorialWindow(std::function<bool()> shouldClose)
@@ -30,6 +33,13 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Close)) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
     void closeEvent(QCloseEvent* event) override {
         if (shouldClose_ && !shouldClose_()) {
             event->ignore();

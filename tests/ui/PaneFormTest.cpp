@@ -125,8 +125,8 @@ TEST_F(PaneFormTest, TheSwitchWorksFromTheKeyboardAndShowsTheAgentsState) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->setFocus();
-    ASSERT_TRUE(button->hasFocus());  // the pane opens on its switch
+    form->initialKeyView()->setFocus();  // as the host does: the pane opens on its switch
+    ASSERT_TRUE(button->hasFocus());
     QTest::keyClick(button, Qt::Key_Space);
     p.advance(0);  // the agent starts in the background and says so
     EXPECT_TRUE(p.agent.agentRunning());

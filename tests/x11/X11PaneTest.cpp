@@ -9,7 +9,12 @@
 namespace kivrel::test {
 namespace {
 
-constexpr std::uint8_t kSpace = 65, kD = 40, kU = 30, kW = 25, kSuper = 133;
+constexpr std::uint8_t kSpace = 65, kTab = 23, kD = 40, kU = 30, kW = 25, kSuper = 133;
+
+/// The roles of what a listener can use, rather than only read.
+const std::set<std::string> kControls = {"check box",     "push button", "slider",
+                                         "combo box",     "text",        "radio button",
+                                         "toggle button", "spin button"};
 
 class X11PaneTest : public DesktopFixture {
 protected:
@@ -19,10 +24,13 @@ protected:
         DesktopFixture::TearDown();
     }
 
-    /// The pane's plug-in in the bundle, as `cmake --install` puts it.
+    /// The pane's plug-in and help book in the bundle, as `cmake --install` puts them.
     void installPane() {
         fs::create_directories(panePath_ / "Contents/MacOS");
         fs::copy_file(KIVREL_PANE_PLUGIN, panePath_ / "Contents/MacOS/Kivrel");
+        fs::create_directories(panePath_ / "Contents/Resources");
+        fs::copy(KIVREL_HELP_BOOK, panePath_ / "Contents/Resources/Kivrel Help",
+                 fs::copy_options::recursive);
     }
     void startHost() {
         ::setenv("KIVREL_LOG_STDERR", "1", 1);
@@ -160,6 +168,107 @@ protected:
         Process wait({"gdbus", "wait", "--session", "--timeout", "20", "org.a11y.Bus"});
         ASSERT_EQ(wait.join(), 0) << readFile(folder_ / "a11y.log");
         ::setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    }
+
+    /// A program's window as a listener hears it (see atspi_listing.py).
+    std::string listen(const std::string& application, const std::string& under) {
+        fs::remove(folder_ / "listing.txt");  // the reader's output is appended
+        Process reader({KIVREL_ATSPI_LISTING, application, under}, folder_ / "listing.txt");
+        EXPECT_EQ(reader.join(), 0) << readFile(folder_ / "listing.txt");
+        return readFile(folder_ / "listing.txt");
+    }
+    /// A control a listener can use says what it is and what it is for; a pop-up is not
+    /// named by its value.
+    static void audit(const std::string& where, const std::string& heard,
+                      int expectedControls = 1) {
+        std::istringstream lines(heard);
+        int controls = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> f;  // role, name, value, states
+            std::istringstream fields(line);
+            for (std::string part; std::getline(fields, part, '|');) {
+                const auto first = part.find_first_not_of(' ');
+                const auto last = part.find_last_not_of(' ');
+                f.push_back(first == std::string::npos ? "" : part.substr(first, last - first + 1));
+            }
+            ASSERT_GE(f.size(), 3u) << where << ": " << line;
+            if (!kControls.count(f[0])) continue;
+            ++controls;
+            EXPECT_FALSE(f[1].empty()) << where << ": a control without a name: " << line;
+            if (f[0] == "combo box") {
+                EXPECT_NE(f[1], f[2]) << where << ": " << line;
+            }
+        }
+        EXPECT_GE(controls, expectedControls) << where << ":\n" << heard;
+    }
+    /// The control of a program that has the keyboard: "role | name", or empty.
+    std::string focusedControl(const std::string& application) {
+        fs::remove(folder_ / "focused.txt");
+        Process focus({KIVREL_ATSPI_FOCUSED, application}, folder_ / "focused.txt");
+        focus.join();
+        std::string text = readFile(folder_ / "focused.txt");
+        return text.substr(0, text.find('\n'));
+    }
+    /// Presses Tab until that control has the keyboard.
+    void tabTo(const std::string& application, const std::string& control) {
+        for (int i = 0; i < 30 && focusedControl(application) != control; ++i) tap(kTab);
+        ASSERT_EQ(focusedControl(application), control);
+    }
+    /// The agent's alert on screen: read, audited, its keyboard tour checked, `before`
+    /// done on it and then answered with Return.
+    void readAlert(const char* what, std::initializer_list<const char*> lines,
+                   const std::function<void()>& before = {}) {
+        const std::string alert = listen("KivrelAgent", "");
+        std::cout << "The " << what << ":\n" << alert;
+        for (const char* line : lines) EXPECT_NE(alert.find(line), std::string::npos) << alert;
+        audit(what, alert);
+        ASSERT_NO_FATAL_FAILURE(bringToFront("KivrelAgent"));
+        expectTabFollowsReadingOrder("KivrelAgent", alert);
+        if (before) {
+            ASSERT_NO_FATAL_FAILURE(before());
+        }
+        tap(kReturn);
+        ASSERT_TRUE(waitFor([&] { return !infoOf("KivrelAgent").has_value(); })) << log();
+    }
+
+    /// Tab visits the controls of a listing in the order they are read, each once, and
+    /// comes round; a group of radio buttons is one stop (the arrows move within it).
+    /// Texts that take the keyboard (a page with links) may be stops as well.
+    void expectTabFollowsReadingOrder(const std::string& application, const std::string& heard) {
+        std::vector<std::string> readingOrder;
+        std::istringstream lines(heard);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("focusable") != std::string::npos &&
+                kControls.count(line.substr(0, line.find(" | "))))
+                readingOrder.push_back(line.substr(0, line.find(" | ", line.find(" | ") + 3)));
+        ASSERT_FALSE(readingOrder.empty()) << heard;
+        const auto isRadio = [](const std::string& c) { return c.rfind("radio button", 0) == 0; };
+        const bool hasRadios = std::any_of(readingOrder.begin(), readingOrder.end(), isRadio);
+        std::erase_if(readingOrder, isRadio);
+        std::vector<std::string> visited, elsewhere;
+        bool radioGroupVisited = false;
+        std::string now = focusedControl(application);
+        for (std::size_t i = 0; i < 2 * readingOrder.size() + 4; ++i) {
+            if (isRadio(now)) {
+                radioGroupVisited = true;
+            } else if (std::find(readingOrder.begin(), readingOrder.end(), now) !=
+                       readingOrder.end()) {
+                if (!visited.empty() && now == visited.front()) break;  // round once
+                visited.push_back(now);
+            } else {
+                elsewhere.push_back(now);
+            }
+            tap(kTab);
+            now = focusedControl(application);
+        }
+        EXPECT_EQ(radioGroupVisited, hasRadios);
+        ASSERT_FALSE(visited.empty());
+        auto first = std::find(readingOrder.begin(), readingOrder.end(), visited.front());
+        std::rotate(readingOrder.begin(), first, readingOrder.end());
+        std::string outside;
+        for (const auto& stop : elsewhere) outside += "  " + stop + "\n";
+        EXPECT_EQ(visited, readingOrder) << "focus also went to:\n" << outside;
+        std::cout << "Tab also stopped at:\n" << outside;
     }
 
     Process host_, a11yBus_;
@@ -411,80 +520,10 @@ TEST_P(X11PaneTest, AScreenReaderHearsEachControlOfTheAppearanceTab) {
         "push button | Overlay colour | #",  // the colour, then what the button does
     };
     for (const char* line : expected) EXPECT_NE(heard.find(line), std::string::npos) << line;
-
-    // Tab visits the controls in the order they are read, each once, and comes round.
-    std::vector<std::string> readingOrder;
-    std::istringstream lines(heard);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("focusable") != std::string::npos)
-            readingOrder.push_back(line.substr(0, line.find(" | ", line.find(" | ") + 3)));
-    ASSERT_FALSE(readingOrder.empty()) << heard;
-    const auto focusedControl = [&] {
-        fs::remove(folder_ / "focused.txt");
-        Process focus({KIVREL_ATSPI_FOCUSED, "System Preferences"}, folder_ / "focused.txt");
-        focus.join();
-        std::string text = readFile(folder_ / "focused.txt");
-        return text.substr(0, text.find('\n'));
-    };
-    // A group of radio buttons is one stop (the arrows move within it), as everywhere.
-    const auto isRadio = [](const std::string& c) { return c.rfind("radio button", 0) == 0; };
-    std::erase_if(readingOrder, isRadio);
-    constexpr std::uint8_t kTab = 23;
-    std::vector<std::string> visited;
-    bool radioGroupVisited = false;
-    std::string now = focusedControl();
-    for (std::size_t i = 0; i < 2 * readingOrder.size() + 4; ++i) {
-        if (isRadio(now)) {
-            radioGroupVisited = true;
-        } else if (std::find(readingOrder.begin(), readingOrder.end(), now) != readingOrder.end()) {
-            if (!visited.empty() && now == visited.front()) break;  // round once
-            visited.push_back(now);
-        }
-        tap(kTab);
-        now = focusedControl();
-    }
-    EXPECT_TRUE(radioGroupVisited);
-    ASSERT_FALSE(visited.empty());
-    auto first = std::find(readingOrder.begin(), readingOrder.end(), visited.front());
-    std::rotate(readingOrder.begin(), first, readingOrder.end());
-    EXPECT_EQ(visited, readingOrder);
 }
 
-TEST_P(X11PaneTest, EveryControlOfThePaneAndTheAgentsAlertsHasAKindANameAndAValue) {
+TEST_P(X11PaneTest, EveryControlOfThePaneHasAKindANameAValueAndATabStop) {
     ASSERT_NO_FATAL_FAILURE(startOnTheAccessibilityBus());
-    const auto listen = [&](const std::string& application, const std::string& under) {
-        fs::remove(folder_ / "listing.txt");  // the reader's output is appended
-        Process reader({KIVREL_ATSPI_LISTING, application, under}, folder_ / "listing.txt");
-        EXPECT_EQ(reader.join(), 0) << readFile(folder_ / "listing.txt");
-        return readFile(folder_ / "listing.txt");
-    };
-    // A control a listener can use says what it is and what it is for; a pop-up is not
-    // named by its value.
-    const auto audit = [](const std::string& where, const std::string& heard,
-                          int expectedControls = 1) {
-        std::istringstream lines(heard);
-        int controls = 0;
-        for (std::string line; std::getline(lines, line);) {
-            std::vector<std::string> f;  // role, name, value, states
-            std::istringstream fields(line);
-            for (std::string part; std::getline(fields, part, '|');) {
-                const auto first = part.find_first_not_of(' ');
-                const auto last = part.find_last_not_of(' ');
-                f.push_back(first == std::string::npos ? "" : part.substr(first, last - first + 1));
-            }
-            ASSERT_GE(f.size(), 3u) << where << ": " << line;
-            static const std::set<std::string> kControls = {
-                "check box", "push button",  "slider",        "combo box",
-                "text",      "radio button", "toggle button", "spin button"};
-            if (!kControls.count(f[0])) continue;
-            ++controls;
-            EXPECT_FALSE(f[1].empty()) << where << ": a control without a name: " << line;
-            if (f[0] == "combo box") {
-                EXPECT_NE(f[1], f[2]) << where << ": " << line;
-            }
-        }
-        EXPECT_GE(controls, expectedControls) << where << ":\n" << heard;
-    };
     struct Tab {
         const char* identifier;
         int index;
@@ -500,43 +539,148 @@ TEST_P(X11PaneTest, EveryControlOfThePaneAndTheAgentsAlertsHasAKindANameAndAValu
         }
         const std::string heard = listen("System Preferences", std::string("*:") + page);
         std::cout << "The " << tab << " tab:\n" << heard;
-        // The help tab is a page to read (the test's bundle holds no help book).
+        // The help tab is a page to read: its text is heard, not only its name.
         audit(tab, heard, index == 3 ? 0 : 1);
+        if (index == 3) {
+            EXPECT_NE(heard.find("| Help | Kivrel Help Kivrel switches between the windows"),
+                      std::string::npos)
+                << heard;
+        }
+        if (index == 0) {
+            EXPECT_NE(heard.find("label | Kivrel Enabled | Kivrel's state"), std::string::npos)
+                << heard;
+            EXPECT_NE(heard.find("label | Version " KIVREL_PROJECT_VERSION), std::string::npos)
+                << heard;
+        }
         if (index == 1) {  // no key is held twice: no conflict mark is read
             EXPECT_EQ(heard.find("Assigned twice"), std::string::npos) << heard;
         }
+        if (index != 3) {  // the help page is a single stop
+            expectTabFollowsReadingOrder("System Preferences", heard);
+        }
     }
-    // The agent's alerts for an address: read, then answered from the keyboard.
-    const auto readAlert = [&](const std::string& url, const char* what,
-                               std::initializer_list<const char*> lines) {
-        Process handOff({agentPath_.string(), url}, folder_ / "hand-off.log");
-        ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
-        ASSERT_TRUE(waitFor([&] { return infoOf("KivrelAgent").has_value(); })) << log();
-        const std::string alert = listen("KivrelAgent", "");
-        std::cout << "The " << what << ":\n" << alert;
-        for (const char* line : lines) EXPECT_NE(alert.find(line), std::string::npos) << alert;
-        audit(what, alert);
-        ASSERT_NO_FATAL_FAILURE(bringToFront("KivrelAgent"));
-        tap(kReturn);
-        ASSERT_TRUE(waitFor([&] { return !infoOf("KivrelAgent").has_value(); })) << log();
-    };
+}
+
+TEST_P(X11PaneTest, AKeyAssignedTwiceIsReadAtBothFields) {
     ASSERT_NO_FATAL_FAILURE(
-        readAlert("kivrel://Tutorial", "unknown-address alert",
-                  {"label | Unknown URL", "label | That URL isn't recognized by Kivrel"}));
+        setSetting("moveUpHotKey", Value::dictionary({{"keycode", Value::string("124")}})));
+    ASSERT_NO_FATAL_FAILURE(startOnTheAccessibilityBus());
+    // The pane says so as it opens and as the keys tab is shown, in alerts a listener
+    // hears and answers.
+    const auto answerAlert = [&](const char* information) {
+        const std::string warning = "There are conflicts with the marked keys.";
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == "System Preferences"; })) << hostLog();
+        const std::string alert = listen("System Preferences", "alert:" + warning);
+        std::cout << alert;
+        for (const char* line :
+             {information, "check box | Do not show this message again", "push button | OK"})
+            EXPECT_NE(alert.find(line), std::string::npos) << line << "\n" << alert;
+        audit("conflict alert", alert);
+        tap(kReturn);
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == "Kivrel"; })) << describeWindows();
+    };
+    ASSERT_NO_FATAL_FAILURE(answerAlert("label | Please change the marked HotKeys"));
+    Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
+                    folder_ / "hand-off.log");
+    ASSERT_EQ(handOff.join(), 0) << readFile(folder_ / "hand-off.log");
+    ASSERT_TRUE(hostSays("Kivrel prefPane: tabView:didSelectTabVewItem 1")) << hostLog();
+    ASSERT_NO_FATAL_FAILURE(answerAlert("label | The marked keys have multiple actions"));
+    const std::string heard = listen("System Preferences", "*:Keys");
+    std::cout << heard;
+    for (const char* line :
+         {"text | Key for Up | \u2192 | focusable", "text | Key for Right | \u2192 | focusable"})
+        EXPECT_NE(heard.find(line), std::string::npos) << line << "\n" << heard;
+    // The mark beside each of the two, and what the field says when Tab reaches it.
+    EXPECT_EQ(count(heard, "label | Assigned twice |"), 2u) << heard;
+    ASSERT_NO_FATAL_FAILURE(tabTo("System Preferences", "text | Key for Up"));
+    fs::remove(folder_ / "described.txt");
+    Process describe({KIVREL_ATSPI_FOCUSED, "System Preferences", "--description"},
+                     folder_ / "described.txt");
+    describe.join();
+    EXPECT_NE(readFile(folder_ / "described.txt").find("Assigned twice"), std::string::npos)
+        << readFile(folder_ / "described.txt");
+}
+
+TEST_P(X11PaneTest, TheAgentsAlertsAndTutorialAreReadAndUsedFromTheKeyboard) {
+    ::setenv("KIVREL_REMINDER_AFTER", "2", 1);
+    ASSERT_NO_FATAL_FAILURE(startOnTheAccessibilityBus());
+    ::unsetenv("KIVREL_REMINDER_AFTER");
+    // The reminder after a while without a selection: the user ticks "do not show again"
+    // from the keyboard and answers.
+    ASSERT_TRUE(waitFor([&] { return infoOf("KivrelAgent").has_value(); }, 20)) << log();
     ASSERT_NO_FATAL_FAILURE(readAlert(
-        "kivrel://no-beep", "confirmation",
+        "reminder",
+        {"label | Kivrel to Mission Control.", "label | Don't forget Kivrel makes it easy",
+         "check box | Do not show this message again |  | not checked, focusable",
+         "push button | Preferences"},
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(
+                tabTo("KivrelAgent", "check box | Do not show this message again"));
+            tap(kSpace);
+        }));
+    EXPECT_TRUE(storedBecomes("suppressMissionControl", Value::boolean(true))) << log();
+
+    // The alerts for an address.
+    const auto handOff = [&](const std::string& url) {
+        Process agent({agentPath_.string(), url}, folder_ / "hand-off.log");
+        ASSERT_EQ(agent.join(), 0) << readFile(folder_ / "hand-off.log");
+        ASSERT_TRUE(waitFor([&] { return infoOf("KivrelAgent").has_value(); })) << log();
+    };
+    ASSERT_NO_FATAL_FAILURE(handOff("kivrel://Tutorial"));
+    ASSERT_NO_FATAL_FAILURE(
+        readAlert("unknown-address alert",
+                  {"label | Unknown URL", "label | That URL isn't recognized by Kivrel"}));
+    ASSERT_NO_FATAL_FAILURE(handOff("kivrel://no-beep"));
+    ASSERT_NO_FATAL_FAILURE(readAlert(
+        "confirmation",
         {"label | Kivrel setting updated", "label | The Beep setting has been turned off"}));
 
-    // The tutorial's windows: their texts are read, naming the keys in force.
+    // The tutorial's windows: their texts are read, naming the keys in force, and each
+    // can be used from the keyboard.
     Process tutorial({agentPath_.string(), "kivrel://tutorial"}, folder_ / "hand-off.log");
     ASSERT_EQ(tutorial.join(), 0) << readFile(folder_ / "hand-off.log");
-    ASSERT_TRUE(waitFor([&] { return infoOf("Kivrel Tutorial").has_value(); })) << log();
+    const std::string first = "Kivrel Tutorial", second = "Kivrel Tutorial: left and up";
+    ASSERT_TRUE(waitFor([&] { return infoOf(first).has_value(); })) << log();
     const std::string windows = listen("KivrelAgent", "");
     std::cout << "The tutorial:\n" << windows;
     EXPECT_NE(windows.find("Hold \u2303\u2325 together. An outline appears on this window."),
               std::string::npos)
         << windows;
     EXPECT_NE(windows.find("press / to go to the window underneath"), std::string::npos) << windows;
+    audit("tutorial", windows, 0);  // texts to read, nothing to use
+
+    // The three exercises, then the completion view.
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlay().has_value(); })) << log();
+    tap(kRight);
+    release();
+    ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlay().has_value(); })) << log();
+    tap(kLeft);
+    tap(kLeft);
+    release();
+    ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlay().has_value(); })) << log();
+    tap(kSlash);
+    tap(kSlash);
+    release();
+    ASSERT_TRUE(waitFor([&] { return infoOf("Snap Away").has_value(); })) << log();
+    const std::string done = listen("KivrelAgent", "*:Snap Away");
+    std::cout << "The completion view:\n" << done;
+    for (const char* line :
+         {"label | Well done. Hold \u2303\u2325, point with the arrow keys",
+          "check box | Hide the panel with the window's name |  | not checked",
+          "push button | Send Feedback\u2026", "push button | Kivrel Preferences"})
+        EXPECT_NE(done.find(line), std::string::npos) << line;
+    audit("completion view", done);
+    ASSERT_NO_FATAL_FAILURE(bringToFront("Snap Away"));
+    expectTabFollowsReadingOrder("KivrelAgent", done);
+    // Escape leaves the tutorial: its windows close and it counts as closed.
+    tap(kEscape);
+    EXPECT_TRUE(waitFor([&] { return !infoOf("Snap Away") && !infoOf(second); })) << log();
+    EXPECT_TRUE(storedBecomes("tutorialWasClosed", Value::boolean(true))) << log();
 }
 
 TEST_P(X11PaneTest, KeyFieldsNameKeysByTheLiveKeyboardLayout) {

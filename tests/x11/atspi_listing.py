@@ -67,8 +67,9 @@ def walk(node, out, depth=0):
             "application",):
         return
     if node.getRoleName() not in SKIPPED_ROLES:
-        out.append("%s | %s | %s | %s" % (node.getRoleName(), node.name, value_of(node),
-                                           states_of(node)))
+        # A listener hears a text as one stream: line breaks and tabs are pauses.
+        out.append("%s | %s | %s | %s" % (node.getRoleName(), " ".join(node.name.split()),
+                                           " ".join(value_of(node).split()), states_of(node)))
     if node.getRoleName() == "combo box":
         return  # its items are read as its value
     for i in range(node.childCount):

@@ -10,7 +10,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <iostream>
 
 #include "agent/HeldNotifications.h"
@@ -239,6 +241,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.controller =
         std::make_unique<TBXWindowController>(services, *p.windows, *p.keyHandler, p.center);
     p.controller->awakeFromNib();
+    shortenReminderWait();
     p.keyboard->setGrabbedKeys(p.keyHandler->downKeys());
     p.keyboard->setServiced([this] { return !parts_->runLoop->inModalMode(); });
     startApplication();
@@ -278,6 +281,21 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
         p.log->log("Kivrel agent: not installed inside a preference pane (" +
                    p.controller->pathToPrefPane() + "); it will not activate");
     return true;
+}
+
+void AgentProcess::shortenReminderWait() {
+    const char* after = std::getenv("KIVREL_REMINDER_AFTER");
+    if (!after) return;
+    char* end = nullptr;
+    const double seconds = std::strtod(after, &end);
+    if (end == after || *end != '\0' || !(seconds > 0)) {
+        parts_->log->log("Kivrel agent: KIVREL_REMINDER_AFTER is no number of seconds: " +
+                         std::string(after));
+        return;
+    }
+    parts_->keyHandler->setNotificationDelay(seconds);
+    parts_->keyHandler->setHeartbeatInterval(
+        std::min(seconds / 2, TBXKeyHandler::kHeartbeatInterval));
 }
 
 void AgentProcess::startApplication() {

@@ -30,6 +30,9 @@ public:
 
 private:
     void startApplication();
+    /// KIVREL_REMINDER_AFTER=SECONDS: the reminder comes after that long without a
+    /// selection instead of 2½ hours, for tests and for trying it out.
+    void shortenReminderWait();
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

@@ -58,7 +58,8 @@ bool HostWindow::openPane(const QString& bundlePath, QString* error) {
     pane_->willSelect();
     show();
     activateIgnoringOtherApps();
-    centralWidget()->setFocus(Qt::ActiveWindowFocusReason);
+    QWidget* first = pane_->initialKeyView();
+    (first ? first : centralWidget())->setFocus(Qt::ActiveWindowFocusReason);
     pane_->didSelect();
     return true;
 }

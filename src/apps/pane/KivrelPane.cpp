@@ -81,6 +81,7 @@ public:
         return form_;
     }
     void mainViewDidLoad() override { pane_->mainViewDidLoad(); }
+    QWidget* initialKeyView() override { return form_ ? form_->initialKeyView() : nullptr; }
     void willSelect() override { pane_->willSelect(); }
     void didSelect() override { pane_->didSelect(); }
     int shouldUnselect() override { return pane_->shouldUnselect(); }
