@@ -69,6 +69,13 @@ PaneForm::PaneForm(TBXKivrelPreferencePane& pane, const QString& helpPage) : pan
     });
 }
 
+void PaneForm::showFocus(QTextBrowser* page) {
+    // A page that takes the keyboard (Tab walks its links) says so as plainly as a button:
+    // the style's frame alone hardly changes.
+    page->setStyleSheet(
+        QStringLiteral("QTextBrowser:focus { border: 2px solid palette(highlight); }"));
+}
+
 QWidget* PaneForm::initialKeyView() const {
     return toggleStateButton_;
 }
@@ -109,6 +116,7 @@ QWidget* PaneForm::makeGeneralTab() {
     layout->addLayout(about);
     creditsField_ = named(new QTextBrowser, "creditsField", tr("Credits"));
     creditsField_->setOpenLinks(false);
+    showFocus(creditsField_);
     connect(creditsField_, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& url) { pane_.launchURL(url.toString().toStdString()); });
     layout->addWidget(creditsField_, 1);
@@ -378,6 +386,7 @@ QWidget* PaneForm::makeAppearanceTab() {
 QWidget* PaneForm::makeHelpTab(const QString& helpPage) {
     helpFileView_ = named(new QTextBrowser, "helpFileView", tr("Kivrel help"));
     helpFileView_->setOpenLinks(false);
+    showFocus(helpFileView_);
     // Pages of the help book open in place; web links go to the browser.
     connect(helpFileView_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         if (pane_.webViewDidStartProvisionalLoad(url.toString().toStdString()))

@@ -70,6 +70,7 @@ private:
     QWidget* makeAppearanceTab();
     QWidget* makeHelpTab(const QString& helpPage);
     QPushButton* helpButton(int tag, const QString& topic);
+    static void showFocus(QTextBrowser* page);
     QCheckBox* checkbox(int tag, const char* outlet, const QString& title);
     QSlider* slider(int tag, const char* outlet, const QString& name, QLabel* value);
     static void showChosenInList(QComboBox* box);
