@@ -84,6 +84,11 @@ AgentSettings AgentSettings::read(Preferences& prefs, const AgentSettings& previ
     s.beep = !beep || beep->asBoolean() == std::optional<bool>(true);
     s.hideHUD = Preferences::booleanOf(entry(d, TBXHideHUD)).value_or(false);
     s.showContent = Preferences::booleanOf(entry(d, TBXShowContent)).value_or(false);
+    s.doubleTapToActivate =
+        Preferences::booleanOf(entry(d, TBXActivateDoubleClick)).value_or(false);
+    s.doubleTapForPersistent =
+        Preferences::booleanOf(entry(d, TBXPersistentDoubleClick)).value_or(true);
+    s.cycleAscending = Preferences::booleanOf(entry(d, TBXCycleAscending)).value_or(false);
     return s;
 }
 

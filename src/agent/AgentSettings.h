@@ -31,6 +31,13 @@ struct AgentSettings {
     bool beep = true;
     bool hideHUD = false;
     bool showContent = false;
+    /// A double tap of the activation modifiers opens a selection.
+    bool doubleTapToActivate = false;
+    /// That selection stays up after they are let go (absent: true); else it lasts while
+    /// the second tap's modifiers are held.
+    bool doubleTapForPersistent = true;
+    /// The under key walks up the pile instead of down.
+    bool cycleAscending = false;
 
     /// Synchronises the domain and reads it once. The defaults the domain lacks are
     /// written back (and synchronised) so that the pane sees them. With repeat off, the

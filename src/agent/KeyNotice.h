@@ -5,8 +5,8 @@
 namespace kivrel {
 
 /// What the key handler's notices carry: the key of "TBXKeyPressed" and
-/// "TBXKeyReleased", whether a press repeats a held key, and the modifier flags of
-/// "TBXModifiersChanged" (event-flag bits).
+/// "TBXKeyReleased", whether a press repeats a held key, and the modifier flags held
+/// (event-flag bits): those of "TBXModifiersChanged", and those held with a key press.
 struct KeyNotice {
     std::int64_t keyCode = -1;
     bool repeated = false;

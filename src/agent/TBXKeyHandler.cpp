@@ -42,6 +42,21 @@ void TBXKeyHandler::ignoreChangesFor(KeyEventType type) {
     if (auto it = taps_.find(type); it != taps_.end()) it->second->setEnabled(false);
 }
 
+void TBXKeyHandler::watchEveryKey() {
+    if (anyKeyTap_) return;
+    anyKeyTap_ = keyboard_.createTap(kKeyDown, true, [this](const KeyEvent& e) {
+        if (!e.isRepeat) center_.post(kAnyKeyNotification);
+        return false;
+    });
+}
+
+bool TBXKeyHandler::takeWholeKeyboard(bool take) {
+    everyKey_ = take;
+    const bool held = keyboard_.holdWholeKeyboard(take);
+    if (take && !held) everyKey_ = false;
+    return held;
+}
+
 bool TBXKeyHandler::isObserving(KeyEventType type) const {
     auto it = taps_.find(type);
     return it != taps_.end() && it->second->isEnabled();
@@ -50,9 +65,16 @@ bool TBXKeyHandler::isObserving(KeyEventType type) const {
 bool TBXKeyHandler::handle(const KeyEvent& event) {
     switch (event.type) {
         case kKeyDown:
-            if (!listed(downKeys_, event.keyCode)) return false;
-            center_.post(
-                {kKeyPressedNotification, {}, KeyNotice{event.keyCode, event.isRepeat, 0}});
+            if (!listed(downKeys_, event.keyCode)) {
+                if (!everyKey_) return false;
+                center_.post({kOtherKeyNotification,
+                              {},
+                              KeyNotice{event.keyCode, event.isRepeat, event.flags}});
+                return true;
+            }
+            center_.post({kKeyPressedNotification,
+                          {},
+                          KeyNotice{event.keyCode, event.isRepeat, event.flags}});
             return true;
         case kKeyUp:
             if (!listed(upKeys_, event.keyCode)) return false;

@@ -19,6 +19,10 @@ inline constexpr char kKeyReleasedNotification[] = "TBXKeyReleased";
 inline constexpr char kModifiersChangedNotification[] = "TBXModifiersChanged";
 inline constexpr char kHeartbeatNotification[] = "TBXHeartbeat";
 inline constexpr char kInactiveNotification[] = "TBX program is inactive";
+/// Any key pressed in the session (not a modifier), whoever gets it.
+inline constexpr char kAnyKeyNotification[] = "TBXAnyKeyPressed";
+/// A key that is no command, taken while the handler holds the whole keyboard.
+inline constexpr char kOtherKeyNotification[] = "TBXOtherKeyPressed";
 
 /// The agent's keyboard input: one session-wide tap per observed event type, each
 /// event turned into an in-process notification. While the key-down tap is enabled,
@@ -41,6 +45,12 @@ public:
     void observeChangesFor(KeyEventType type);
     /// Disables the tap for the event type, if there is one.
     void ignoreChangesFor(KeyEventType type);
+    /// Listens (only) to every key press of the session: "TBXAnyKeyPressed".
+    void watchEveryKey();
+    /// Takes every key while `take`: keys that are no command are consumed too and
+    /// reported as "TBXOtherKeyPressed". Answers whether the keyboard is held as asked.
+    bool takeWholeKeyboard(bool take);
+    bool takesWholeKeyboard() const { return everyKey_; }
     /// One heartbeat; schedules the next.
     void heartbeat();
 
@@ -69,6 +79,8 @@ private:
     double lastUsed_;
     double notificationDelay_ = 0;
     double heartbeatInterval_ = kHeartbeatInterval;
+    std::unique_ptr<EventTap> anyKeyTap_;
+    bool everyKey_ = false;
     KeyList downKeys_ = std::make_shared<std::vector<std::int32_t>>();
     KeyList upKeys_ = std::make_shared<std::vector<std::int32_t>>();
     std::map<KeyEventType, std::unique_ptr<EventTap>> taps_;

@@ -74,6 +74,10 @@ TBXWindowController::TBXWindowController(const AgentServices& services, TBXWindo
         kKeyPressedNotification, [this](const Notification& n) { processKeyPress(n); }));
     observers_.push_back(center_.addObserver(
         kKeyReleasedNotification, [this](const Notification& n) { processKeyRelease(n); }));
+    observers_.push_back(center_.addObserver(
+        kOtherKeyNotification, [this](const Notification& n) { otherKeyPressed(n); }));
+    observers_.push_back(center_.addObserver(
+        kAnyKeyNotification, [this](const Notification&) { doubleTap_.interrupted(); }));
     distributedObservers_.push_back(services_.distributed.addObserver(
         TBXKVPrefsChanged, std::nullopt,
         [this](const DistributedNotification&) { updatePreferences(); }));
@@ -84,6 +88,7 @@ TBXWindowController::TBXWindowController(const AgentServices& services, TBXWindo
 TBXWindowController::~TBXWindowController() {
     services_.runLoop.cancelPreviousPerformRequests(this, kActivateSelector);
     services_.runLoop.cancelPreviousPerformRequests(this, kFollowSelector);
+    services_.runLoop.cancelPreviousPerformRequests(this, kPersistentSelector);
     for (auto token : observers_) center_.removeObserver(token);
     for (auto token : distributedObservers_) services_.distributed.removeObserver(token);
     if (paneLaunchObserver_) services_.distributed.removeObserver(*paneLaunchObserver_);
@@ -96,6 +101,8 @@ void TBXWindowController::awakeFromNib() {
     updatePreferences();
     keyHandler_.setDownKeys(keyCodes_);
     keyHandler_.observeChangesFor(kFlagsChanged);
+    keyHandler_.watchEveryKey();
+    doubleTap_.setInterval(services_.appearance.doubleClickInterval());
     keyHandler_.setNotificationDelay(kInactivityThreshold);
     observers_.push_back(
         center_.addObserver(kInactiveNotification, [this](const Notification&) { inactive(); }));
@@ -136,7 +143,9 @@ bool TBXWindowController::isMovementCommand(std::int64_t keyCode) const {
 void TBXWindowController::processModifiers(const Notification& note) {
     updatePreferences();
     const KeyNotice* key = note.payloadAs<KeyNotice>();
+    const bool wasHeld = correctModifiersPressed();
     currentModifiers_ = (key ? key->modifierFlags : 0) & kModifierFlagsMask;
+    if (tapsHandled(wasHeld, correctModifiersPressed(), currentModifiers_)) return;
     if (correctModifiersPressed()) {
         if (!currentlyActive_) activateOverlay();
     } else if (currentlyActive_) {
@@ -151,9 +160,14 @@ void TBXWindowController::activateOverlay() {
         return;
     }
     currentlyActive_ = false;
-    if (!correctModifiersPressed()) return;
+    if (!persistent_ && !correctModifiersPressed()) return;
     keyHandler_.observeChangesFor(kKeyDown);
     windows_.getWindows();
+    if (persistent_ && windows_.count() == 0) {
+        currentlyActive_ = true;  // so that it ends as a selection does
+        endPersistentSelection("no window left", true);
+        return;
+    }
     if (windows_.count() == 0 || windows_.inExpose()) {
         // Put off: nothing to select yet. The command keys go back to the applications
         // while waiting; the next attempt takes them again.
@@ -186,6 +200,7 @@ void TBXWindowController::processKeyPress(const Notification& note) {
     const KeyNotice* key = note.payloadAs<KeyNotice>();
     const std::int64_t code = key ? key->keyCode : -1;
     const bool repeat = key && key->repeated;
+    if (persistent_) persistentKeySeen();
 
     if (!repeatGate_.admit(repeat, repeat && isMovementCommand(code), services_.runLoop.now(),
                            settings_))
@@ -202,9 +217,11 @@ void TBXWindowController::processKeyPress(const Notification& note) {
         case Command::MoveRight:
         case Command::MoveDown:
         case Command::MoveLeft:
-        case Command::MoveUnder:
             target =
                 moves_.targetFor(static_cast<std::size_t>(command), currentWindowID_, windows_);
+            break;
+        case Command::MoveUnder:
+            target = underTarget(key ? key->modifierFlags : 0);
             break;
         case Command::OpenPrefPane:
             openingPrefPane_ = true;
@@ -225,6 +242,7 @@ void TBXWindowController::processKeyPress(const Notification& note) {
         case Command::TakeScreenshot:
             if (settings_.debug) {
                 takeScreenshot();
+                endingKey_ = "capture";
                 deactivateOverlay();
                 return;
             }
@@ -235,9 +253,11 @@ void TBXWindowController::processKeyPress(const Notification& note) {
             break;
         case Command::Cancel:
             currentWindowID_ = startingWindowID_;
+            endingKey_ = "Escape";
             deactivateOverlay();
             return;
         case Command::Snap:
+            endingKey_ = "Return";
             deactivateOverlay();
             return;
     }
@@ -258,6 +278,8 @@ void TBXWindowController::deactivateOverlay() {
     myOverlay_->removeImage();
     keyHandler_.setLastUsed(services_.runLoop.now());
     keyHandler_.ignoreChangesFor(kKeyDown);
+    if (persistent_) leavePersistentSelection(endingKey_.empty() ? "ended" : endingKey_);
+    endingKey_.clear();
     if (currentWindowID_ != 0 && !tutorialMode_ && !webPageOpened_ && !prefsPaneOpened_) snap();
     webPageOpened_ = false;
     prefsPaneOpened_ = false;

@@ -9,6 +9,7 @@
 
 #include "agent/AgentServices.h"
 #include "agent/AgentSettings.h"
+#include "agent/DoubleTap.h"
 #include "agent/RepeatGate.h"
 #include "agent/TBXHUDTheme.h"
 #include "agent/TBXKeyHandler.h"
@@ -31,8 +32,15 @@ namespace kivrel {
 /// modifiers brings the selected window to the front.
 ///
 ///     Idle --exact modifiers--> Active --modifiers change / cancel / snap--> Idle
-///       |                         ^
+///       |                         ^  |
 ///       +--no windows, overview--> Waiting (retries every 0.1 s while they are held)
+///                                    |
+///                                    +--double tap--> Persistent --cancel / snap / tap /
+///                                                       60 s / no window left--> Idle
+///
+/// With "doubleClickToActivate" on, a double tap of the modifiers leaves the selection
+/// up without any key held (the persistent selection): the command keys work alone, the
+/// whole keyboard is the agent's, and another tap brings the selection forward.
 class TBXWindowController {
 public:
     /// The windows on screen, below none in particular, without the desktop's own.
@@ -44,6 +52,8 @@ public:
     static constexpr double kMorphDuration = 0.1;
     static constexpr double kInactivityThreshold = 9000;
     static constexpr std::uint16_t kReturnKeyCode = vk::Return;
+    /// A persistent selection left this long without a key ends as if cancelled.
+    static constexpr double kPersistentTimeout = 60;
 
     TBXWindowController(const AgentServices& services, TBXWindowArray& windows,
                         TBXKeyHandler& keyHandler, NotificationCenter& center);
@@ -65,6 +75,10 @@ public:
     bool isMovementCommand(std::int64_t keyCode) const;
     void activateOverlay();
     void deactivateOverlay();
+    /// Whether the selection up now stays without keys held.
+    bool persistentSelection() const { return persistent_; }
+    /// Why the last persistent selection ended ("Escape", "snap", "tap", "timeout", ...).
+    const std::string& persistentEndReason() const { return persistentEndReason_; }
 
     // Window actions.
     bool snap();
@@ -164,6 +178,7 @@ private:
     // The names under which timed calls are scheduled and cancelled.
     static constexpr char kActivateSelector[] = "activateOverlay";
     static constexpr char kFollowSelector[] = "checkForWindowResizes";
+    static constexpr char kPersistentSelector[] = "endIdlePersistentSelection";
     /// The application whose floating windows the tutorial's selections move among.
     static constexpr char kTutorialApplication[] = "Kivrel";
 
@@ -177,6 +192,21 @@ private:
     void tutorialAtDeactivation();
 
     void followSoon();
+
+    // The double tap and the persistent selection.
+    /// Feeds a modifier change to the tap detector; true when it was taken care of
+    /// (a persistent selection is up, or a double tap just made one).
+    bool tapsHandled(bool wasHeld, bool isHeld, std::uint32_t flags);
+    void enterPersistentSelection();
+    /// Ends the persistent selection as the key `why` names: cancelled (back to the
+    /// window it started on) or brought forward.
+    void endPersistentSelection(const std::string& why, bool cancel);
+    /// Called by `deactivateOverlay`: gives the keyboard back and stops the clock.
+    void leavePersistentSelection(const std::string& why);
+    void persistentKeySeen();
+    void otherKeyPressed(const Notification& note);
+    /// The window the under key goes to from the current one.
+    std::uint32_t underTarget(std::uint32_t flags);
 
     AgentServices services_;
     TBXWindowArray& windows_;
@@ -214,6 +244,11 @@ private:
     bool webPageOpened_ = false;
     bool prefsPaneOpened_ = false;
     bool awake_ = false;
+    DoubleTap doubleTap_;
+    bool persistent_ = false;
+    std::string persistentEndReason_;
+    /// What ended the selection when it is deactivated next ("" for a release).
+    std::string endingKey_;
 
     Localizer localize_;
     std::function<void()> accessibilityGuide_;

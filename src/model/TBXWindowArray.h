@@ -117,6 +117,8 @@ public:
     Stack stackOfWindow(std::uint32_t windowID) const;
     /// The next window under the given one in its stack, starting again at the top.
     std::uint32_t windowUnderWindowID(std::uint32_t windowID) const;
+    /// The next window over the given one in its stack, starting again at the bottom.
+    std::uint32_t windowOverWindowID(std::uint32_t windowID) const;
 
     // Application and location.
     bool showAllWindowsFor(std::uint32_t windowID);

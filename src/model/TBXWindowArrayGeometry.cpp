@@ -211,6 +211,12 @@ std::uint32_t TBXWindowArray::windowUnderWindowID(std::uint32_t windowID) const 
     return below != 0 ? below : topOfStack(stack);
 }
 
+std::uint32_t TBXWindowArray::windowOverWindowID(std::uint32_t windowID) const {
+    Stack stack = stackOfWindow(windowID);
+    std::uint32_t above = windowIDAboveWindowID(windowID, stack);
+    return above != 0 ? above : bottomOfStack(stack);
+}
+
 bool TBXWindowArray::showAllWindowsFor(std::uint32_t windowID) {
     getWindows();
     const std::int32_t k = indexForWindowWithID(windowID);

@@ -42,6 +42,11 @@ public:
 
     /// Posts a synthetic key event, delivered as if typed.
     virtual void postKeyEvent(std::uint16_t keyCode, bool keyDown) = 0;
+
+    /// While held, every key goes to the enabled key-down tap, with or without modifiers,
+    /// and to no application; listen-only key taps may then see nothing. Answers whether
+    /// the keyboard is held as asked (false: the platform cannot take it).
+    virtual bool holdWholeKeyboard(bool hold) { return !hold; }
 };
 
 }  // namespace kivrel

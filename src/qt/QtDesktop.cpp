@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QPalette>
 #include <QProcess>
+#include <QStyleHints>
 #include <QUrl>
 
 #include "base/PathNames.h"
@@ -51,6 +52,11 @@ Color QtDesktop::selectedTextBackgroundColor() {
     QColor c = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
     return {static_cast<float>(c.redF()), static_cast<float>(c.greenF()),
             static_cast<float>(c.blueF()), static_cast<float>(c.alphaF())};
+}
+
+double QtDesktop::doubleClickInterval() {
+    const int ms = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    return ms > 0 ? ms / 1000.0 : 0.4;
 }
 
 }  // namespace kivrel

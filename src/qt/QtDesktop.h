@@ -18,6 +18,7 @@ public:
     /// Starts BUNDLE/Contents/MacOS/NAME of NAME.app, detached.
     std::optional<std::int32_t> launchApplication(const std::string& bundlePath) override;
     Color selectedTextBackgroundColor() override;
+    double doubleClickInterval() override;
 };
 
 }  // namespace kivrel

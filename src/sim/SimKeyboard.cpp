@@ -40,6 +40,11 @@ void SimKeyboard::postKeyEvent(std::uint16_t keyCode, bool keyDown) {
     desktop_.deliverKey(keyCode, keyDown, true);
 }
 
+bool SimKeyboard::holdWholeKeyboard(bool hold) {
+    wholeKeyboard_ = hold && !refusesWholeKeyboard_;
+    return wholeKeyboard_ == hold;
+}
+
 void SimKeyboard::setModifiers(std::uint32_t flags) {
     flags_ = flags;
     send({kFlagsChanged, 0, flags, false});

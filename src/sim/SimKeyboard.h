@@ -20,6 +20,11 @@ public:
     std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly,
                                         Callback callback) override;
     void postKeyEvent(std::uint16_t keyCode, bool keyDown) override;
+    bool holdWholeKeyboard(bool hold) override;
+    /// Whether the agent holds the whole keyboard now.
+    bool wholeKeyboardHeld() const { return wholeKeyboard_; }
+    /// Refuses to hold the whole keyboard (another program has it).
+    void setRefusesWholeKeyboard(bool refuses) { refusesWholeKeyboard_ = refuses; }
 
     /// While false (a modal alert runs), events reach no tap: keys go straight to the
     /// active application, modifier changes go unseen.
@@ -50,6 +55,8 @@ private:
     std::vector<Tap*> taps_;
     std::uint32_t flags_ = 0;
     bool refusesTaps_ = false;
+    bool wholeKeyboard_ = false;
+    bool refusesWholeKeyboard_ = false;
     std::function<bool()> serviced_;
 };
 

@@ -143,8 +143,13 @@ void SimulatedSession::noteSelection() {
     if (active && (!lastActive_ || selected != lastSelection_))
         trace.add("selection " + std::to_string(selected) + " \"" +
                   windows->NameForWindowWithID(selected) + "\"");
+    const bool persistent = controller->persistentSelection();
+    if (persistent && !lastPersistent_) trace.add("persistent selection starts");
+    if (!persistent && lastPersistent_)
+        trace.add("persistent selection ends: " + controller->persistentEndReason());
     lastActive_ = active;
     lastSelection_ = selected;
+    lastPersistent_ = persistent;
 }
 
 void SimulatedSession::holdModifiers(std::uint32_t flags) {

@@ -139,6 +139,7 @@ private:
     void noteSelection();
     std::uint32_t lastSelection_ = 0;
     bool lastActive_ = false;
+    bool lastPersistent_ = false;
     bool running_ = false;
     void endAgent();
 };

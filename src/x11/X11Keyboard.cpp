@@ -52,7 +52,7 @@ public:
     void setEnabled(bool enabled) override {
         if (enabled == enabled_) return;
         enabled_ = enabled;
-        if (type_ != kKeyDown) return;
+        if (type_ != kKeyDown || listenOnly_) return;
         if (enabled)
             owner_.grabKeys();
         else
@@ -60,7 +60,9 @@ public:
     }
     bool isEnabled() const override { return enabled_; }
     KeyEventType type() const { return type_; }
-    bool see(const KeyEvent& e) {
+    bool see(const KeyEvent& e, bool toListeners) {
+        // Modifier changes reach every tap; key events either the listeners or the others.
+        if (e.type != kFlagsChanged && toListeners != listenOnly_) return false;
         return enabled_ && e.type == type_ && callback_(e) && !listenOnly_;
     }
 
@@ -172,8 +174,8 @@ bool X11Keyboard::grabKeys() {
     grabbing_ = true;
     grabbedFor_ = grabbedKeys_ ? *grabbedKeys_ : std::vector<std::int32_t>{};
     const std::uint16_t held = modifierState_ & (kShift | kControl | kAlt | kSuper);
-    bool refused = false;
-    for (std::int32_t code : grabbedFor_) {
+    bool refused = wholeKeyboard_;  // asked for: taken below as if a chord were refused
+    for (std::int32_t code : wholeKeyboard_ ? std::vector<std::int32_t>{} : grabbedFor_) {
         auto keycode = code >= 0
                            ? EvdevKeyMap::xKeycodeForVirtualKey(static_cast<std::uint16_t>(code))
                            : std::nullopt;
@@ -193,7 +195,8 @@ bool X11Keyboard::grabKeys() {
     if (refused) {
         // Another client (the window manager, usually) owns one of the chords: take the
         // whole keyboard while the tap is enabled, so that the command keys still come.
-        x_.log("       a key grab was refused; taking the keyboard for the selection");
+        if (!wholeKeyboard_)
+            x_.log("       a key grab was refused; taking the keyboard for the selection");
         for (const auto& [key, mods] : grabs_) xcb_ungrab_key(x_.get(), key, x_.root(), mods);
         grabs_.clear();
         XcbReply<xcb_grab_keyboard_reply_t> grab(
@@ -283,6 +286,17 @@ void X11Keyboard::refreshGrabs() {
     held_.insert(held.begin(), held.end());
 }
 
+bool X11Keyboard::holdWholeKeyboard(bool hold) {
+    if (hold == wholeKeyboard_) return !hold || !grabbing_ || activeGrab_;
+    wholeKeyboard_ = hold;
+    if (grabbing_ && !suspended_) {
+        const std::set<std::uint8_t> held = held_;
+        grabKeys();
+        held_.insert(held.begin(), held.end());
+    }
+    return !hold || !grabbing_ || activeGrab_;
+}
+
 void X11Keyboard::postKeyEvent(std::uint16_t keyCode, bool keyDown) {
     auto keycode = EvdevKeyMap::xKeycodeForVirtualKey(keyCode);
     if (!keycode || *keycode > 255) return;
@@ -296,11 +310,11 @@ std::optional<char16_t> X11Keyboard::characterForKeyCode(std::uint16_t keyCode) 
     return layout_.characterForKeyCode(keyCode);
 }
 
-void X11Keyboard::deliver(const KeyEvent& event) {
+void X11Keyboard::deliver(const KeyEvent& event, bool toListeners) {
     if (serviced_ && !serviced_()) return;
     std::vector<Tap*> taps = taps_;
     for (Tap* tap : taps)
-        if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end()) tap->see(event);
+        if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end()) tap->see(event, toListeners);
 }
 
 void X11Keyboard::handle(const xcb_generic_event_t* event) {
@@ -327,11 +341,12 @@ void X11Keyboard::keyEvent(std::uint8_t keycode, bool pressed, std::uint32_t fla
     auto code = EvdevKeyMap::virtualKeyForXKeycode(keycode);
     if (!pressed) {
         held_.erase(keycode);
-        if (code) deliver({kKeyUp, *code, flags, false});
+        if (code && !modifierKeys_.test(keycode)) deliver({kKeyUp, *code, flags, false});
         return;
     }
     const bool repeat = !held_.insert(keycode).second;
-    if (code) deliver({kKeyDown, *code, flags, repeat});
+    // Modifier keys (seen while the whole keyboard is held) report themselves as changes.
+    if (code && !modifierKeys_.test(keycode)) deliver({kKeyDown, *code, flags, repeat});
 }
 
 void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
@@ -341,6 +356,9 @@ void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
     x_.noteServerTime(raw->time);
     const auto keycode = static_cast<std::uint8_t>(raw->detail);
     const bool pressed = raw->event_type == XCB_INPUT_RAW_KEY_PRESS;
+    if (pressed && !modifierKeys_.test(keycode))
+        if (auto code = EvdevKeyMap::virtualKeyForXKeycode(keycode))
+            deliver({kKeyDown, *code, flags_, false}, true);
     if (commandsFromRawKeys_ && isGrabbedCommand(keycode)) {
         keyEvent(keycode, pressed, flags_);
         return;

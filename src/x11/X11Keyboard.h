@@ -35,6 +35,9 @@ public:
     std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly,
                                         Callback callback) override;
     void postKeyEvent(std::uint16_t keyCode, bool keyDown) override;
+    /// Takes the keyboard actively while the key-down tap is enabled (at once when it
+    /// is); gives it back when released or when the tap is disabled.
+    bool holdWholeKeyboard(bool hold) override;
     std::optional<char16_t> characterForKeyCode(std::uint16_t keyCode) override;
 
     /// The keys a key-down tap grabs while enabled (virtual key codes). The list is
@@ -70,7 +73,10 @@ private:
     bool isGrabbedCommand(std::uint8_t keycode) const;
     void keyEvent(std::uint8_t keycode, bool pressed, std::uint32_t flags);
     void postFlags(std::uint16_t modifierState);
-    void deliver(const KeyEvent& event);
+    /// Hands an event to the taps: key events of the keys the agent gets (grabbed or
+    /// taken from raw events for it) to the taps that may consume, every key press of
+    /// the session (raw) to the listen-only key taps.
+    void deliver(const KeyEvent& event, bool toListeners = false);
 
     XcbConnection& x_;
     X11KeyboardLayout layout_;
@@ -79,6 +85,8 @@ private:
     std::vector<std::int32_t> grabbedFor_;                       // the list the grabs were made for
     std::vector<std::pair<std::uint8_t, std::uint16_t>> grabs_;  // keycode, modifiers
     bool activeGrab_ = false;
+    /// The whole keyboard is asked for while the key-down tap is enabled.
+    bool wholeKeyboard_ = false;
     /// Another client held the whole keyboard when the grabs began: the command keys
     /// are taken from the raw key events, which come whoever holds it.
     bool commandsFromRawKeys_ = false;
