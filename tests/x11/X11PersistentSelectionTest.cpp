@@ -1,0 +1,138 @@
+// The selection a double tap of Ctrl+Alt leaves up, on a real desktop: the arrows,
+// Return, Escape and another tap work without a key held, and however it ends the
+// keyboard comes back: "abc" typed next reaches the xterm in front.
+#include <csignal>
+
+#include "DesktopFixture.h"
+
+namespace kivrel::test {
+namespace {
+
+constexpr std::uint8_t kB = 56, kC = 54;
+
+class X11PersistentSelectionTest : public DesktopFixture {
+protected:
+    /// Three xterms that write what is typed into them to a file each: "left" and
+    /// "lower" overlap, "right" stands alone and comes up in front.
+    void typingDesktop() {
+        ASSERT_NO_FATAL_FAILURE(setSetting("doubleClickToActivate", Value::boolean(true)));
+        for (const auto& [title, x, y] :
+             {std::tuple{"left", 60, 80}, {"lower", 300, 300}, {"right", 900, 100}}) {
+            ASSERT_NO_FATAL_FAILURE(addProgram(
+                title, {"xterm", "-T", title, "-geometry",
+                        "60x16+" + std::to_string(x) + "+" + std::to_string(y), "-e", "sh", "-c",
+                        "cat > '" + (folder_ / title).string() + ".typed'"}));
+        }
+        ASSERT_NO_FATAL_FAILURE(startAgent());
+    }
+    /// Ctrl+Alt tapped twice, as quickly as people double-click (a tap is quick by nature,
+    /// so these keys come closer together than other keys of the tests).
+    void doubleTap() {
+        using std::chrono::milliseconds;
+        for (int i = 0; i < 2; ++i) {
+            for (const auto& [keycode, down, pause] : {std::tuple{kControl, true, 30},
+                                                       {kAlt, true, 90},
+                                                       {kAlt, false, 30},
+                                                       {kControl, false, 120}}) {
+                xcb_test_fake_input(x_->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
+                                    XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                x_->flush();
+                std::this_thread::sleep_for(milliseconds(pause));
+            }
+        }
+    }
+    /// The selection is up on that window and stays up with no key held.
+    void expectPersistentOn(const std::string& title) {
+        ASSERT_TRUE(waitFor([&] { return overlayOn(title); })) << log();
+        std::this_thread::sleep_for(kKeyGap);
+        ASSERT_TRUE(overlayOn(title)) << "the selection did not stay up\n" << log();
+    }
+    /// Types "abc" and Return; true when the window's xterm received them.
+    bool typingReaches(const std::string& title) {
+        for (std::uint8_t k : {kA, kB, kC, kReturn}) tap(k);
+        return waitForFile(folder_ / (title + ".typed"), [](const std::string& text) {
+            return text.find("abc\n") != std::string::npos;
+        });
+    }
+    void expectFrontAndTyping(const std::string& title) {
+        ASSERT_TRUE(waitFor([&] { return !overlay() && activeTitle() == title; }))
+            << "active: " << activeTitle() << "\n"
+            << log();
+        EXPECT_TRUE(typingReaches(title)) << "the keyboard was not given back\n" << log();
+    }
+};
+
+TEST_P(X11PersistentSelectionTest, ArrowsAndReturnWithoutAKeyHeldBringTheWindowForward) {
+    ASSERT_NO_FATAL_FAILURE(typingDesktop());
+    doubleTap();
+    ASSERT_NO_FATAL_FAILURE(expectPersistentOn("right"));
+    tap(kRight);  // round to the far left
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    tap(kDown);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
+    tap(kReturn);
+    ASSERT_NO_FATAL_FAILURE(expectFrontAndTyping("lower"));
+}
+
+TEST_P(X11PersistentSelectionTest, EscapeAThirdTapAndAClosedWindowEachGiveTheKeyboardBack) {
+    ASSERT_NO_FATAL_FAILURE(typingDesktop());
+    // Escape: back to where it started.
+    doubleTap();
+    ASSERT_NO_FATAL_FAILURE(expectPersistentOn("right"));
+    tap(kRight);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    tap(kEscape);
+    ASSERT_NO_FATAL_FAILURE(expectFrontAndTyping("right"));
+    // Another tap brings the selection forward.
+    doubleTap();
+    ASSERT_NO_FATAL_FAILURE(expectPersistentOn("right"));
+    tap(kRight);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    key(kControl, true);
+    key(kAlt, true);
+    key(kAlt, false);
+    key(kControl, false);
+    ASSERT_NO_FATAL_FAILURE(expectFrontAndTyping("left"));
+    // The selected window closes: the selection starts again on the window in front,
+    // and Escape ends it there.
+    doubleTap();
+    ASSERT_NO_FATAL_FAILURE(expectPersistentOn("left"));
+    tap(kDown);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
+    xcb_ewmh_request_close_window(x_->ewmh(), x_->screenNumber(), infoOf("lower")->number,
+                                  XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    x_->flush();
+    ASSERT_TRUE(waitFor([&] { return !infoOf("lower") && overlayOn("left"); })) << log();
+    tap(kEscape);
+    ASSERT_NO_FATAL_FAILURE(expectFrontAndTyping("left"));
+}
+
+TEST_P(X11PersistentSelectionTest, TheAgentEndedMidSelectionLeavesTheKeyboardFree) {
+    ASSERT_NO_FATAL_FAILURE(typingDesktop());
+    doubleTap();
+    ASSERT_NO_FATAL_FAILURE(expectPersistentOn("right"));
+    const pid_t agent = agentOnBus();
+    ASSERT_NE(agent, 0);
+    ASSERT_EQ(::kill(agent, SIGTERM), 0);
+    ASSERT_TRUE(waitFor([&] { return agentOnBus() == 0 && !overlay(); })) << log();
+    EXPECT_TRUE(typingReaches("right")) << log();
+}
+
+TEST_P(X11PersistentSelectionTest, AMinuteWithoutAKeyEndsItAsEscapeDoes) {
+    if (std::string(GetParam().name) != "openbox") GTEST_SKIP() << "waits a minute: once is enough";
+    ASSERT_NO_FATAL_FAILURE(typingDesktop());
+    doubleTap();
+    ASSERT_NO_FATAL_FAILURE(expectPersistentOn("right"));
+    tap(kRight);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+    std::this_thread::sleep_for(std::chrono::seconds(58));
+    ASSERT_TRUE(overlayOn("left")) << "ended before the minute\n" << log();
+    ASSERT_NO_FATAL_FAILURE(expectFrontAndTyping("right"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11PersistentSelectionTest,
+                         ::testing::Values(kWindowManagers[0], kWindowManagers[2]),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kivrel::test
