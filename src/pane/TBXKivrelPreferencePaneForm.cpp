@@ -145,7 +145,8 @@ void TBXKivrelPreferencePane::readOverlayColor() {
 }
 
 void TBXKivrelPreferencePane::showChoicesOfTheirOwn() {
-    // Settings that only the pane keeps: shown as stored (the agent reads none of them).
+    // Settings the pane shows as stored: the double tap, its persistent mode and the
+    // direction of the under key.
     if (!view_) return;
     Preferences& prefs = services_.preferences;
     const bool doubleTap = prefs.getBoolean(TBXActivateDoubleClick, TBXKVAppID);
@@ -156,7 +157,8 @@ void TBXKivrelPreferencePane::showChoicesOfTheirOwn() {
         persistentOnDoubleTap ? kPersistentDoubleTapCell : kPersistentOtherCell, !doubleTap);
     bool valid = false;
     const bool ascending = prefs.getBoolean(TBXCycleAscending, TBXKVAppID, &valid);
-    view_->selectCycleItem(!valid || ascending ? kCycleAscendingItem : kCycleDescendingItem);
+    // Absent, the under key walks down the pile: the pop-up says so.
+    view_->selectCycleItem(valid && ascending ? kCycleAscendingItem : kCycleDescendingItem);
     for (const bool horizontal : {true, false}) {
         std::optional<Value> stored = prefs.copyValue(horizontal ? TBXHSort : TBXVSort, TBXKVAppID);
         const std::string* order = stored ? stored->asString() : nullptr;

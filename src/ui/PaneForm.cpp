@@ -343,7 +343,7 @@ QWidget* PaneForm::makeAppearanceTab() {
                             {61, tr("their centres")},
                             {63, tr("their positions on the screen")}});
     cyclePopup_ = popUp("cycleDirectionPopup", tr("The action key cycles"),
-                        {{50, tr("upwards")}, {51, tr("downwards")}});
+                        {{50, tr("up the pile")}, {51, tr("down the pile")}});
     order->addRow(tr("Left and r&ight:"), horizontalPopup_);
     order->addRow(tr("Up and &down:"), verticalPopup_);
     order->addRow(tr("C&ycling:"), cyclePopup_);

@@ -48,6 +48,7 @@ TEST_F(SettingsFormTest, AnEmptyDomainGetsTheDefaultsAndOneNotice) {
     EXPECT_TRUE(p.view.slidersEnabled && p.view.fieldsEnabled);
     EXPECT_EQ(p.view.horizontalItem, 54);
     EXPECT_EQ(p.view.verticalItem, 57);
+    EXPECT_EQ(p.view.cycleItem, Pane::kCycleDescendingItem);  // as the agent walks the pile
     EXPECT_EQ(p.view.modifiersText, "\u2303\u2325");
     EXPECT_EQ(p.view.keyFields[0], "\u2191");
     EXPECT_EQ(p.view.keyFields[8], "Space");

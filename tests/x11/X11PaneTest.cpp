@@ -516,7 +516,7 @@ TEST_P(X11PaneTest, AScreenReaderHearsEachControlOfTheAppearanceTab) {
         "check box | Wrap around at the left and right edges |  | checked, focusable",
         "combo box | Compare windows left and right by | the first selected window | focusable",
         "combo box | Compare windows up and down by | the first selected window | focusable",
-        "combo box | The action key cycles | upwards | focusable",
+        "combo box | The action key cycles | down the pile | focusable",
         "push button | Overlay colour | #",  // the colour, then what the button does
     };
     for (const char* line : expected) EXPECT_NE(heard.find(line), std::string::npos) << line;
@@ -745,7 +745,7 @@ TEST_P(X11PaneTest, EveryControlOfTheAppearanceTabWritesItsSettingAndTheAgentFol
         {"enableVerticalWrapButton", kE, {}, {{"EnableVerticalWrap", Value::boolean(false)}}},
         {"HorizontalPopup", kI, {kDown}, {{"HorizontalSortOrder", Value::string("LeftEdge")}}},
         {"VerticalPopup", kD, {kDown}, {{"VerticalSortOrder", Value::string("TopEdge")}}},
-        {"cycleDirectionPopup", kY, {kDown}, {{"ActionKeyCyclesAscending", Value::boolean(false)}}},
+        {"cycleDirectionPopup", kY, {kUp}, {{"ActionKeyCyclesAscending", Value::boolean(true)}}},
         {"doubleTapButton", kP, {}, {{"doubleClickToActivate", Value::boolean(true)},
                                      {"doubleClickForPersistent", Value::boolean(true)}}},
         {"doubleTapButton", kP, {}, {{"doubleClickToActivate", Value::boolean(false)}}},
