@@ -24,7 +24,7 @@ bool TBXWindowController::tapsHandled(bool wasHeld, bool isHeld, std::uint32_t f
         return true;
     }
     if (release == DoubleTap::Release::kDoubleTap && settings_.doubleTapToActivate &&
-        settings_.doubleTapForPersistent && currentlyActive_ && !tutorialMode_) {
+        settings_.doubleTapForPersistent && currentlyActive_) {
         enterPersistentSelection();
         return true;
     }

@@ -54,6 +54,7 @@ TutorialKeys TBXWindowController::tutorialKeys() {
     keys.left = name(Command::MoveLeft);
     keys.up = name(Command::MoveUp);
     keys.under = name(Command::MoveUnder);
+    keys.doubleTap = settings_.doubleTapToActivate && settings_.doubleTapForPersistent;
     return keys;
 }
 

@@ -14,6 +14,8 @@ enum class TutorialHint { Step1, Step2, Step4, Step6, Step10, Step12 };
 struct TutorialKeys {
     std::string modifiers = "\u2303\u2325";  // ⌃⌥
     std::string right = "\u2192", down = "\u2193", left = "\u2190", up = "\u2191", under = "/";
+    /// A double tap of the modifiers leaves the selection up.
+    bool doubleTap = false;
 };
 
 /// The tutorial's three small windows of the agent's own (application "Kivrel", at the

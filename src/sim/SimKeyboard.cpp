@@ -57,6 +57,8 @@ void SimKeyboard::send(const KeyEvent& event) {
     for (Tap* tap : taps)
         if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end() && tap->see(event))
             consumed = true;
+    // While the agent holds the whole keyboard, no key reaches an application.
+    if (wholeKeyboard_ && event.type != kFlagsChanged) consumed = true;
     if (!consumed && event.type != kFlagsChanged)
         desktop_.deliverKey(event.keyCode, event.type == kKeyDown, false);
 }

@@ -33,6 +33,7 @@ void SimRunLoop::advance(double seconds) {
         calls_.erase(next);
         now_ = std::max(now_, call.due);
         call.call();
+        if (afterEachCall_) afterEachCall_();
     }
     now_ = end;
 }

@@ -26,12 +26,15 @@ public:
     /// Moves the clock forward, running every call due on the way; in the modal mode
     /// the calls wait, and overdue ones run at the next advance after it.
     void advance(double seconds);
+    /// Called after each timed call that `advance` runs (the session notes what changed).
+    void setAfterEachCall(std::function<void()> hook) { afterEachCall_ = std::move(hook); }
     /// Seconds since the loop was made.
     double elapsed() const { return now_ - kStart; }
     /// How many calls are pending for that target and selector.
     std::size_t pending(const void* target, const std::string& selector) const;
 
 private:
+    std::function<void()> afterEachCall_;
     struct Call {
         double due;
         std::uint64_t order;

@@ -12,6 +12,7 @@ SimulatedSession::SimulatedSession() {
     workspace.setTrace(&trace);
     display.setTrace(&trace);
     keyboard.setServiced([this] { return !runLoop.inModalMode(); });
+    runLoop.setAfterEachCall([this] { noteSelection(); });
     loginItems.setTrace(&trace);
     savePanels.setTrace(&trace);
     tutorial.setTrace(&trace);

@@ -139,11 +139,17 @@ void QtTutorialWindows::open(Actions actions, const TutorialKeys& keys) {
     actions_ = std::move(actions);
     keys_ = keys;
     completion_ = false;
-    windows_[0] = makeWindow(0, "Kivrel Tutorial",
-                             text(QT_TRANSLATE_NOOP("QtTutorialWindows",
-                                                    "Kivrel moves between windows with the "
-                                                    "keyboard.\n\nHold %1 together. An outline "
-                                                    "appears on this window.")));
+    QString intro = text(QT_TRANSLATE_NOOP("QtTutorialWindows",
+                                           "Kivrel moves between windows with the "
+                                           "keyboard.\n\nHold %1 together. An outline "
+                                           "appears on this window."));
+    if (keys.doubleTap)
+        intro += ' ' + text(QT_TRANSLATE_NOOP("QtTutorialWindows",
+                                              "Or tap %1 twice: the outline stays without "
+                                              "holding anything, the keys work alone, and "
+                                              "Return or another tap brings the window "
+                                              "forward."));
+    windows_[0] = makeWindow(0, "Kivrel Tutorial", intro);
     windows_[1] = makeWindow(1, "Kivrel Tutorial: left and up",
                              text(QT_TRANSLATE_NOOP("QtTutorialWindows",
                                                     "The arrow keys go to the neighbouring "

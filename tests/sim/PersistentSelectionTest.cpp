@@ -227,5 +227,17 @@ TEST_F(PersistentSelectionTest, TheUnderKeyWalksThePileEitherWay) {
     }
 }
 
+TEST_F(PersistentSelectionTest, TheTutorialTeachesItAndItsFirstExerciseCanBeDoneWithIt) {
+    SimDistributedNotifications(s.bus, "Kivrel").post({TBXKVRunTutorial, std::nullopt, {}});
+    ASSERT_TRUE(s.tutorial.isOpen());
+    EXPECT_TRUE(s.tutorial.keys().doubleTap);
+    doubleTap();
+    ASSERT_TRUE(persistent());
+    tap(vk::RightArrow);
+    tap(vk::Return);
+    EXPECT_EQ(controller().tutorialStep(), 3);  // the second exercise is next
+    EXPECT_EQ(front(), SimTutorialWindows::kSecond);
+}
+
 }  // namespace
 }  // namespace kivrel

@@ -31,13 +31,18 @@ void expectTraceHas(const std::string& scenario, std::initializer_list<const cha
     }
 }
 
-TEST(ScenarioRunner, ReproducesTheRecordedTrace) {
-    // A window that moves under the selection: the overlay follows it, and the snap
+TEST(ScenarioRunner, ReproducesTheRecordedTraces) {
+    // snap: a window that moves under the selection: the overlay follows it, and the snap
     // brings its whole application forward because its frame no longer matches.
-    std::ostringstream out, err;
-    ScenarioRunner runner(out, err);
-    EXPECT_EQ(runner.run({std::string(KIVREL_TEST_DATA) + "/snap-scenario.json"}), 0) << err.str();
-    EXPECT_EQ(out.str(), readFile(std::string(KIVREL_TEST_DATA) + "/snap-scenario.trace"));
+    // double-tap: persistent selections ended by Escape (a key that is no command beeps
+    // and goes nowhere), by a third tap and by a minute without a key.
+    for (const char* name : {"snap-scenario", "double-tap-scenario"}) {
+        std::ostringstream out, err;
+        ScenarioRunner runner(out, err);
+        const std::string base = std::string(KIVREL_TEST_DATA) + "/" + name;
+        EXPECT_EQ(runner.run({base + ".json"}), 0) << name << err.str();
+        EXPECT_EQ(out.str(), readFile(base + ".trace")) << name;
+    }
 }
 
 TEST(ScenarioRunner, SettingsAlertsAndNotificationsAppearInTheTrace) {
