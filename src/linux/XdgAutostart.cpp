@@ -72,6 +72,11 @@ bool XdgAutostart::insertLast(const std::string& path) {
         "Exec=" +
         DesktopEntry::quoteExecArgument(programOf(path)) +
         "\n"
+        // Once the program is removed (a package taken off) the session skips the entry
+        // instead of failing on it at every login.
+        "TryExec=" +
+        DesktopEntry::escapeValue(programOf(path)) +
+        "\n"
         "X-GNOME-Autostart-enabled=true\n"
         "NoDisplay=true\n";
     return LocalFiles::write(folder_ + "/" + name + kExtension, entry);

@@ -72,6 +72,9 @@ bool DBusURLEvents::setDefaultHandlerForURLScheme(const std::string& scheme,
         "Exec=" +
         DesktopEntry::quoteExecArgument(program_) +
         " %u\n"
+        "TryExec=" +
+        DesktopEntry::escapeValue(program_) +
+        "\n"
         "MimeType=x-scheme-handler/" +
         scheme +
         ";\n"
