@@ -1,8 +1,13 @@
 #include <iostream>
+#include <string_view>
 
 #include "apps/defaults/DefaultsTool.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "kivrel-defaults " KIVREL_VERSION "\n";
+        return 0;
+    }
     kivrel::FilePreferences store;
     kivrel::DefaultsTool tool(store, std::cout, std::cerr);
     return tool.run(std::vector<std::string>(argv + 1, argv + argc));

@@ -49,10 +49,10 @@ private:
     kivrel::HostWindow& window_;
 };
 
-/// The pane installed beside this program: PREFIX/bin/.. /share/kivrel/PreferencePanes.
+/// The pane installed beside this program: PREFIX/bin/../KIVREL_PANE_DIR.
 QString installedPane() {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           "/../share/kivrel/PreferencePanes/Kivrel.prefPane");
+                           "/../" KIVREL_PANE_DIR "/Kivrel.prefPane");
 }
 
 }  // namespace
@@ -63,8 +63,12 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("kivrel-preferences"));
     QApplication::setQuitOnLastWindowClosed(true);
     const QStringList args = QApplication::arguments();
+    if (args.size() == 2 && args[1] == QStringLiteral("--version")) {
+        std::fputs("kivrel-preferences " KIVREL_VERSION "\n", stdout);
+        return 0;
+    }
     if (args.size() > 2 || (args.size() == 2 && args[1].startsWith('-'))) {
-        std::fputs("usage: kivrel-preferences [PANE_BUNDLE]\n", stderr);
+        std::fputs("usage: kivrel-preferences [--version] [PANE_BUNDLE]\n", stderr);
         return 2;
     }
     const QString pane = QFileInfo(args.size() == 2 ? args[1] : installedPane()).absoluteFilePath();

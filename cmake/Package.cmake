@@ -1,0 +1,68 @@
+# What a desktop program installs besides its programs (menu entries, icon, AppStream
+# metadata, manual pages, licence) and the Debian package CPack makes of it all.
+
+set(KIVREL_APP_ID org.kivrel.Kivrel)
+set(generated ${CMAKE_BINARY_DIR}/package)
+
+configure_file(resources/${KIVREL_APP_ID}.metainfo.xml ${generated}/${KIVREL_APP_ID}.metainfo.xml @ONLY)
+install(FILES resources/kivrel-preferences.desktop DESTINATION share/applications)
+# The agent's entry for kivrel: addresses names the agent where it is installed, which
+# is known only when installing (cmake --install --prefix, or the package's /usr).
+install(CODE "
+  set(KIVREL_AGENT_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${KIVREL_PANE_DIR}/Kivrel.prefPane/Contents/Resources/KivrelAgent.app/Contents/MacOS/KivrelAgent\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/resources/org.kivrel.KivrelAgent.desktop.in\"
+                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/org.kivrel.KivrelAgent.desktop\" @ONLY)
+  message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/org.kivrel.KivrelAgent.desktop\")
+")
+install(FILES resources/kivrel.svg DESTINATION share/icons/hicolor/scalable/apps
+        RENAME ${KIVREL_APP_ID}.svg)
+install(FILES ${generated}/${KIVREL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# Manual pages and the Debian changelog, compressed as Debian wants them (gzip -9n: no
+# name or time stamp inside, so the same sources give the same package).
+set(compressed)
+foreach(page kivrel-preferences kivrel-defaults kivrel-navigate kivrel-sim)
+  configure_file(resources/man/${page}.1 ${generated}/man/${page}.1 @ONLY)
+  list(APPEND compressed ${generated}/man/${page}.1)
+endforeach()
+configure_file(resources/package/changelog.in ${generated}/doc/changelog @ONLY)
+list(APPEND compressed ${generated}/doc/changelog)
+set(gzipped)
+foreach(file ${compressed})
+  add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9nkf ${file} DEPENDS ${file})
+  list(APPEND gzipped ${file}.gz)
+endforeach()
+add_custom_target(kivrel_package_files ALL DEPENDS ${gzipped})
+foreach(page kivrel-preferences kivrel-defaults kivrel-navigate kivrel-sim)
+  install(FILES ${generated}/man/${page}.1.gz DESTINATION share/man/man1)
+endforeach()
+install(FILES resources/package/copyright ${generated}/doc/changelog.gz DESTINATION share/doc/kivrel)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kivrel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Kivrel developers")
+set(CPACK_PACKAGE_CONTACT "The Kivrel developers <developers@kivrel.org>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Kivrel developers <developers@kivrel.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kivrel.org/")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so no library link names them: the SVG icon plug-in.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard window switcher that moves by where windows are")
+# The long description; CPack puts the summary above it and indents each line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "While Ctrl and Alt are held, Kivrel outlines the window in front and shows
+its icon, application and title. The arrow keys move the outline to the
+neighbouring window on that side, a further key walks down a pile of
+overlapping windows, and letting go brings the outlined window to the front.
+A double tap of Ctrl and Alt leaves the outline up without holding keys.
+
+This package holds the agent, its preferences and the command-line tools
+kivrel-defaults, kivrel-navigate and kivrel-sim. It works on X11 sessions.")
+include(CPack)
