@@ -51,8 +51,8 @@ private:
 
 /// The pane installed beside this program: PREFIX/bin/../KIVREL_PANE_DIR.
 QString installedPane() {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           "/../" KIVREL_PANE_DIR "/Kivrel.prefPane");
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../" KIVREL_PANE_DIR
+                                                                    "/Kivrel.prefPane");
 }
 
 }  // namespace
