@@ -70,6 +70,15 @@ TEST(XdgAutostart, AddsOneEntryPerBundleAndRemovesOnlyWhatItIsAsked) {
     const std::string quoted =
         R"(Kivrel's \\"odd\\" \\$place 100%%/KivrelAgent.app/Contents/MacOS/KivrelAgent")";
     EXPECT_NE(entry.find(quoted), std::string::npos) << entry;
+    // Once the program is gone (the package removed), the session skips the entry.
+    EXPECT_NE(entry.find("\nTryExec=" + home.path() +
+                         "/Kivrel's \"odd\" $place 100%/KivrelAgent.app/Contents/MacOS/"
+                         "KivrelAgent\n"),
+              std::string::npos)
+        << entry;
+    const std::string validate =
+        "desktop-file-validate '" + (home / "autostart/KivrelAgent.desktop") + "'";
+    EXPECT_EQ(std::system(validate.c_str()), 0) << entry;
 
     for (const LoginItem& item : *list) {
         if (item.displayName == "KivrelAgent.desktop") {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <cstring>
 
 #include "HostWindow.h"
 #include "base/Constants.h"
@@ -58,15 +59,15 @@ QString installedPane() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {  // also without a display
+        std::fputs("kivrel-preferences " KIVREL_VERSION "\n", stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("System Preferences"));
     QApplication::setDesktopFileName(QStringLiteral("kivrel-preferences"));
     QApplication::setQuitOnLastWindowClosed(true);
     const QStringList args = QApplication::arguments();
-    if (args.size() == 2 && args[1] == QStringLiteral("--version")) {
-        std::fputs("kivrel-preferences " KIVREL_VERSION "\n", stdout);
-        return 0;
-    }
     if (args.size() > 2 || (args.size() == 2 && args[1].startsWith('-'))) {
         std::fputs("usage: kivrel-preferences [--version] [PANE_BUNDLE]\n", stderr);
         return 2;
