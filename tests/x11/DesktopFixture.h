@@ -89,6 +89,10 @@ protected:
             fs::create_directories(folder_ / sub);
         fs::permissions(folder_ / "runtime", fs::perms::owner_all);
         ::setenv("HOME", (folder_ / "home").c_str(), 1);
+        // The test's desktop is X11, even when the tests run inside a Wayland session.
+        for (const char* variable :
+             {"WAYLAND_DISPLAY", "SWAYSOCK", "XDG_SESSION_TYPE", "KIVREL_BACKEND"})
+            ::unsetenv(variable);
         ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (folder_ / "state").c_str(), 1);

@@ -216,10 +216,14 @@ TEST_P(X11AgentLifeTest, ANewerBuildOnDiskReplacesTheRunningAgent) {
     // The pane was updated: the agent's Info.plist on disk names a later build.
     const fs::path info = agentBundle_ / "Contents/Info.plist";
     std::string plist = readFile(info);
-    const std::string build = "<key>CFBundleVersion</key>\n\t<string>1</string>";
-    const auto at = plist.find(build);
+    const std::string key = "<key>CFBundleVersion</key>\n\t<string>";
+    const auto at = plist.find(key);
     ASSERT_NE(at, std::string::npos) << plist;
-    plist.replace(at, build.size(), "<key>CFBundleVersion</key>\n\t<string>2</string>");
+    const auto number = at + key.size();
+    const auto end = plist.find("</string>", number);
+    ASSERT_NE(end, std::string::npos) << plist;
+    const int installed = std::stoi(plist.substr(number, end - number));
+    plist.replace(number, end - number, std::to_string(installed + 1));
     std::ofstream(info) << plist;
 
     ASSERT_NO_FATAL_FAILURE(postAsPane("Kivrel PrefPane Launched"));

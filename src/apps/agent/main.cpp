@@ -14,6 +14,7 @@
 
 #include "apps/agent/AgentProcess.h"
 #include "base/Constants.h"
+#include "linux/SessionBackend.h"
 #include "qt/DBusURLEvents.h"
 #include "x11/XcbConnection.h"
 
@@ -28,7 +29,9 @@ const char kUsage[] =
     "Settings are edited with kivrel-defaults (domain org.kivrel.Kivrel).\n"
     "Diagnostic lines go to syslog while the setting \"Debug\" is on.\n"
     "Given a kivrel: address (kivrel://hide-hud, kivrel://displayPrefTab/TAB, ...), it\n"
-    "hands it to the running agent and exits, or starts the agent and handles it.\n";
+    "hands it to the running agent and exits, or starts the agent and handles it.\n"
+    "On a Wayland session it says that it cannot work there and exits with code 4\n"
+    "(KIVREL_BACKEND=x11 starts it on XWayland anyway).\n";
 
 kivrel::AgentProcess* runningAgent = nullptr;
 
@@ -84,6 +87,11 @@ int main(int argc, char** argv) {
         }
         std::cerr << "KivrelAgent: unknown argument \"" << argv[i] << "\"\n" << kUsage;
         return 2;
+    }
+    const kivrel::SessionBackend backend = kivrel::SessionBackend::choose(std::getenv);
+    if (backend.kind != kivrel::SessionBackend::Kind::kX11) {
+        std::cerr << "KivrelAgent: " << backend.message() << "\n";
+        return backend.kind == kivrel::SessionBackend::Kind::kUnknownOverride ? 2 : 4;
     }
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {

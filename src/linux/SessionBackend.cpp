@@ -1,0 +1,43 @@
+#include "linux/SessionBackend.h"
+
+namespace kivrel {
+
+namespace {
+
+std::string valueOf(const std::function<const char*(const char*)>& get, const char* name) {
+    const char* value = get(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+SessionBackend SessionBackend::choose(const std::function<const char*(const char*)>& get) {
+    const std::string forced = valueOf(get, "KIVREL_BACKEND");
+    if (forced == "x11") return {Kind::kX11, ""};
+    if (forced == "sway") return {Kind::kSway, ""};
+    if (!forced.empty()) return {Kind::kUnknownOverride, forced};
+    if (!valueOf(get, "SWAYSOCK").empty()) return {Kind::kSway, ""};
+    if (!valueOf(get, "WAYLAND_DISPLAY").empty() || valueOf(get, "XDG_SESSION_TYPE") == "wayland")
+        return {Kind::kUnsupportedWayland, valueOf(get, "XDG_CURRENT_DESKTOP")};
+    return {Kind::kX11, ""};
+}
+
+std::string SessionBackend::message() const {
+    switch (kind) {
+        case Kind::kX11:
+            return "";
+        case Kind::kSway:
+            return "Kivrel cannot work on sway yet (its sway backend is still being built); "
+                   "it works on X11 sessions";
+        case Kind::kUnsupportedWayland:
+            return "Kivrel does not support this Wayland desktop" +
+                   (name.empty() ? std::string() : " (" + name + ")") +
+                   " yet; it works on X11 sessions (KIVREL_BACKEND=x11 starts it on XWayland "
+                   "anyway, where it sees only the X11 programs' windows)";
+        case Kind::kUnknownOverride:
+            return "KIVREL_BACKEND is \"" + name + "\"; it takes x11 or sway";
+    }
+    return "";
+}
+
+}  // namespace kivrel
