@@ -505,6 +505,29 @@ protected:
         key(kAlt, false);
         key(kControl, false);
     }
+    /// The tutorial's three exercises on its windows: right and let go (the second
+    /// window comes forward), left twice and let go, under twice and let go; ends when
+    /// the completion view is up.
+    void doTheTutorialsExercises() {
+        const std::string first = "Kivrel Tutorial", second = "Kivrel Tutorial: left and up";
+        activate();
+        ASSERT_TRUE(waitFor([&] { return overlayOn(first); })) << log();
+        tap(kRight);
+        release();
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == second && !overlay(); })) << log();
+        activate();
+        ASSERT_TRUE(waitFor([&] { return overlayOn(second); })) << log();
+        tap(kLeft);
+        tap(kLeft);
+        release();
+        ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
+        activate();
+        ASSERT_TRUE(waitFor([&] { return overlay().has_value(); })) << log();
+        tap(kSlash);
+        tap(kSlash);
+        release();
+        ASSERT_TRUE(waitFor([&] { return infoOf("Snap Away").has_value(); })) << log();
+    }
 
     // --- what the rules choose -----------------------------------------------------
 

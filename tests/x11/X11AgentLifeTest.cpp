@@ -302,23 +302,7 @@ TEST_P(X11AgentLifeTest, AFirstStartTeachesTheKeysOnThreeWindows) {
     EXPECT_EQ(infoOf(first)->layer, 3);
 
     // 1: right, let go. 2: left twice, let go. 3: under twice, let go.
-    activate();
-    ASSERT_TRUE(waitFor([&] { return overlayOn(first); })) << log();
-    tap(kRight);
-    release();
-    ASSERT_TRUE(waitFor([&] { return activeTitle() == second; })) << log();
-    activate();
-    ASSERT_TRUE(waitFor([&] { return overlayOn(second); })) << log();
-    tap(kLeft);
-    tap(kLeft);
-    release();
-    ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
-    activate();
-    ASSERT_TRUE(waitFor([&] { return overlay().has_value(); })) << log();
-    tap(kSlash);
-    tap(kSlash);
-    release();
-    ASSERT_TRUE(waitFor([&] { return infoOf("Snap Away").has_value(); })) << log();
+    ASSERT_NO_FATAL_FAILURE(doTheTutorialsExercises());
     EXPECT_FALSE(infoOf("other") && activeTitle() == "other");
 
     // Closing a window (as its close button does) ends it and is remembered.

@@ -650,23 +650,7 @@ TEST_P(X11PaneTest, TheAgentsAlertsAndTutorialAreReadAndUsedFromTheKeyboard) {
     audit("tutorial", windows, 0);  // texts to read, nothing to use
 
     // The three exercises, then the completion view.
-    activate();
-    ASSERT_TRUE(waitFor([&] { return overlay().has_value(); })) << log();
-    tap(kRight);
-    release();
-    ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
-    activate();
-    ASSERT_TRUE(waitFor([&] { return overlay().has_value(); })) << log();
-    tap(kLeft);
-    tap(kLeft);
-    release();
-    ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
-    activate();
-    ASSERT_TRUE(waitFor([&] { return overlay().has_value(); })) << log();
-    tap(kSlash);
-    tap(kSlash);
-    release();
-    ASSERT_TRUE(waitFor([&] { return infoOf("Snap Away").has_value(); })) << log();
+    ASSERT_NO_FATAL_FAILURE(doTheTutorialsExercises());
     const std::string done = listen("KivrelAgent", "*:Snap Away");
     std::cout << "The completion view:\n" << done;
     for (const char* line :
