@@ -11,6 +11,8 @@ struct KeyNotice {
     std::int64_t keyCode = -1;
     bool repeated = false;
     std::uint32_t modifierFlags = 0;
+    /// When the change happened, on the platform's event clock; negative: unknown.
+    double time = -1;
 };
 
 }  // namespace kivrel

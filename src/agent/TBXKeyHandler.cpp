@@ -81,7 +81,8 @@ bool TBXKeyHandler::handle(const KeyEvent& event) {
             center_.post({kKeyReleasedNotification, {}, KeyNotice{event.keyCode, false, 0}});
             return true;
         case kFlagsChanged:
-            center_.post({kModifiersChangedNotification, {}, KeyNotice{-1, false, event.flags}});
+            center_.post(
+                {kModifiersChangedNotification, {}, KeyNotice{-1, false, event.flags, event.time}});
             return false;
     }
     return false;

@@ -145,7 +145,8 @@ void TBXWindowController::processModifiers(const Notification& note) {
     const KeyNotice* key = note.payloadAs<KeyNotice>();
     const bool wasHeld = correctModifiersPressed();
     currentModifiers_ = (key ? key->modifierFlags : 0) & kModifierFlagsMask;
-    if (tapsHandled(wasHeld, correctModifiersPressed(), currentModifiers_)) return;
+    const double at = key && key->time >= 0 ? key->time : services_.runLoop.now();
+    if (tapsHandled(wasHeld, correctModifiersPressed(), currentModifiers_, at)) return;
     if (correctModifiersPressed()) {
         if (!currentlyActive_) activateOverlay();
     } else if (currentlyActive_) {

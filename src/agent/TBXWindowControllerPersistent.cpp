@@ -6,8 +6,7 @@
 
 namespace kivrel {
 
-bool TBXWindowController::tapsHandled(bool wasHeld, bool isHeld, std::uint32_t flags) {
-    const double now = services_.runLoop.now();
+bool TBXWindowController::tapsHandled(bool wasHeld, bool isHeld, std::uint32_t flags, double now) {
     const std::uint32_t mask = hKeyModsToCGEventParams(modifierKeyMask_);
     const bool othersHeld = (flags & ~mask) != 0;  // a modifier the activation does not use
     DoubleTap::Release release = DoubleTap::Release::kNone;

@@ -17,6 +17,9 @@ struct KeyEvent {
     std::uint32_t flags = 0;
     /// An automatic repeat of a held key.
     bool isRepeat = false;
+    /// When it happened, in seconds on the platform's event clock (only differences
+    /// count); negative when the platform does not say.
+    double time = -1;
 };
 
 /// A session-wide tap for one event type. Destroying it removes it.

@@ -50,6 +50,11 @@ void SimKeyboard::setModifiers(std::uint32_t flags) {
     send({kFlagsChanged, 0, flags, false});
 }
 
+void SimKeyboard::setModifiersAt(std::uint32_t flags, double time) {
+    flags_ = flags;
+    send({kFlagsChanged, 0, flags, false, time});
+}
+
 void SimKeyboard::send(const KeyEvent& event) {
     bool consumed = false;
     // A tap may be created or destroyed while events are handled: visit a copy.

@@ -43,6 +43,8 @@ public:
     }
     /// Holds exactly these modifier flags (event-flag bits) from now on.
     void setModifiers(std::uint32_t flags);
+    /// The same, stamped with the time the platform says the change happened.
+    void setModifiersAt(std::uint32_t flags, double time);
     std::uint32_t modifiers() const { return flags_; }
 
     std::size_t tapCount() const { return taps_.size(); }

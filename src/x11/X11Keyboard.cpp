@@ -376,7 +376,10 @@ void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
 void X11Keyboard::postFlags(std::uint16_t modifierState) {
     modifierState_ = modifierState;
     flags_ = flagsOfModifierState(modifierState);
-    deliver({kFlagsChanged, 0, flags_, false});
+    // The time of the event that told (a raw key or a state notification): taps are
+    // timed as the user made them, however late the agent reads them.
+    const xcb_timestamp_t at = x_.lastServerTime();
+    deliver({kFlagsChanged, 0, flags_, false, at == XCB_CURRENT_TIME ? -1.0 : at / 1000.0});
 }
 
 void X11Keyboard::handleXkb(const xcb_generic_event_t* event) {

@@ -118,6 +118,23 @@ TEST_F(PersistentSelectionTest, WhatIsNoDoubleTap) {
     EXPECT_FALSE(persistent());
 }
 
+TEST_F(PersistentSelectionTest, TapsAreTimedAsTheyWereMadeNotAsLateAsTheyAreRead) {
+    // A busy agent reads each change a second late; the platform's times say when the
+    // user made them: 50 ms presses, 100 ms apart.
+    const std::pair<std::uint32_t, double> changes[] = {
+        {kControl, 1000.00}, {kControl | kOption, 1000.01}, {kControl, 1000.06}, {0, 1000.07},
+        {kControl, 1000.16}, {kControl | kOption, 1000.17}, {kControl, 1000.22}, {0, 1000.23}};
+    for (const auto& [flags, at] : changes) {
+        s.advance(1);
+        s.keyboard.setModifiersAt(flags, at);
+    }
+    EXPECT_TRUE(persistent());
+    tap(vk::Escape);
+    // Read promptly but made slowly: no double tap.
+    for (const auto& [flags, at] : changes) s.keyboard.setModifiersAt(flags, 10 * at);
+    EXPECT_FALSE(persistent());
+}
+
 TEST_F(PersistentSelectionTest, HowAPersistentSelectionEnds) {
     struct Case {
         const char* name;
