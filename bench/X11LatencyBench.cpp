@@ -6,6 +6,16 @@
 //     against a bare _NET_ACTIVE_WINDOW request for the same window (medians, ratio).
 //
 //   kivrel_bench_x11_latency [ROUNDS]
+//
+// With --peers, side by side in interleaved rounds on the same desktop (five windows):
+//   - Kivrel: the second activation modifier down until its overlay is mapped;
+//   - alttab (Debian's alttab, started with Super+Tab, which openbox leaves free): Tab
+//     down with Super held until its window is mapped;
+//   - a bare _NET_ACTIVE_WINDOW until the window is active, and Kivrel's release until
+//     the selection is active;
+// each as p50 / p90 / p99 / max, and the ratios.
+//
+//   kivrel_bench_x11_latency --peers [ROUNDS]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/damage.h>
+#include <xcb/xcb_icccm.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -22,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint8_t kControl = 37, kAlt = 64, kRight = 114;
+constexpr std::uint8_t kControl = 37, kAlt = 64, kRight = 114, kSuper = 133, kTab = 23;
 
 pid_t spawn(std::vector<std::string> argv) {
     std::vector<char*> args;
@@ -131,6 +143,10 @@ public:
             "PreferencePanes/Kivrel.prefPane/Contents/Resources/KivrelAgent.app/Contents/MacOS";
         fs::create_directories(macos);
         fs::copy_file(KIVREL_AGENT_BINARY, macos / "KivrelAgent");
+        // Not a first start: no tutorial, whose windows would take part in the selections.
+        const pid_t seen = spawn({KIVREL_DEFAULTS_TOOL, "write", "org.kivrel.Kivrel",
+                                  "tutorialWasClosed", "-bool", "true"});
+        ::waitpid(seen, nullptr, 0);
         if (std::getenv("KIVREL_BENCH_DEBUG")) {
             // The agent's diagnostic lines on standard error.
             const pid_t write = spawn(
@@ -184,11 +200,12 @@ public:
         return times;
     }
 
-    /// Letting go of the modifiers until the selected window is active.
+    /// Letting go of the modifiers until the selected window (another than the one that
+    /// was active) is active.
     std::vector<double> releaseToActive(int rounds) {
         std::vector<double> times;
         for (int i = 0; i < rounds; ++i) {
-            const xcb_window_t target = active() == left_ ? right_ : left_;
+            const xcb_window_t before = active();
             key(kControl, true);
             key(kAlt, true);
             if (!waitForOverlay()) break;
@@ -198,11 +215,92 @@ public:
             drain();
             const auto start = Clock::now();
             key(kAlt, false);
-            if (waitForActive(target)) times.push_back(milliseconds(Clock::now() - start));
+            const bool changed =
+                active() != before || waitFor([&](const xcb_generic_event_t* e) {
+                    return (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && active() != before;
+                });
+            if (changed) times.push_back(milliseconds(Clock::now() - start));
             key(kControl, false);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
         return times;
+    }
+
+    /// Three more windows (five in all) and alttab with Super+Tab.
+    bool setUpPeers() {
+        addWindow("third", 300, 450);
+        addWindow("fourth", 900, 450);
+        addWindow("fifth", 600, 300);
+        pids_.push_back(spawn({"alttab", "-w", "1", "-mk", "Super_L", "-kk", "Tab"}));
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // it grabs its keys
+        drain();
+        return true;
+    }
+
+    /// Kivrel: the second activation modifier down until the overlay is mapped, then one
+    /// arrow and the release until the window it selected is active.
+    std::optional<std::pair<double, double>> kivrelSelection() {
+        const xcb_window_t before = active();
+        key(kControl, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        drain();
+        auto start = Clock::now();
+        key(kAlt, true);
+        const xcb_window_t overlay = waitForOverlay();
+        const double shown = milliseconds(Clock::now() - start);
+        key(kRight, true);
+        key(kRight, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        drain();
+        start = Clock::now();
+        key(kAlt, false);
+        const bool changed =
+            active() != before || waitFor([&](const xcb_generic_event_t* e) {
+                return (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && active() != before;
+            });
+        const double released = milliseconds(Clock::now() - start);
+        key(kControl, false);
+        settle();
+        if (!overlay || !changed) return std::nullopt;
+        return std::pair{shown, released};
+    }
+
+    /// A bare _NET_ACTIVE_WINDOW request for another window until it is active.
+    std::optional<double> bareSwitch() {
+        const xcb_window_t target = active() == left_ ? right_ : left_;
+        drain();
+        const auto start = Clock::now();
+        xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), target,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                              XCB_NONE);
+        x_->flush();
+        if (!waitForActive(target)) return std::nullopt;
+        const double took = milliseconds(Clock::now() - start);
+        settle();
+        return took;
+    }
+
+    /// alttab: Tab down with Super held until its window is mapped; then let go.
+    std::optional<double> alttabActivation() {
+        key(kSuper, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        drain();
+        const auto start = Clock::now();
+        key(kTab, true);
+        xcb_window_t shown = XCB_NONE;
+        waitFor([&](const xcb_generic_event_t* e) {
+            if ((e->response_type & 0x7F) != XCB_MAP_NOTIFY) return false;
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+            if (classOf(map->window) == "alttab") shown = map->window;
+            return shown != XCB_NONE;
+        });
+        const double took = milliseconds(Clock::now() - start);
+        key(kTab, false);
+        key(kSuper, false);
+        waitForUnmap(shown);
+        settle();
+        if (!shown) return std::nullopt;
+        return took;
     }
 
     /// A bare _NET_ACTIVE_WINDOW request until the window manager names the window active.
@@ -223,6 +321,34 @@ public:
     }
 
 private:
+    /// Lets the window manager and the programs finish what the last round set off.
+    void settle() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        drain();
+    }
+
+    void waitForUnmap(xcb_window_t window) {
+        if (!window) return;
+        waitFor([&](const xcb_generic_event_t* e) {
+            const std::uint8_t type = e->response_type & 0x7F;
+            return (type == XCB_UNMAP_NOTIFY &&
+                    reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window == window) ||
+                   (type == XCB_DESTROY_NOTIFY &&
+                    reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == window);
+        });
+    }
+
+    /// The program part of a window's WM_CLASS.
+    std::string classOf(xcb_window_t window) {
+        xcb_icccm_get_wm_class_reply_t wmClass;
+        if (!xcb_icccm_get_wm_class_reply(x_->get(), xcb_icccm_get_wm_class(x_->get(), window),
+                                          &wmClass, nullptr))
+            return "";
+        std::string name = wmClass.instance_name ? wmClass.instance_name : "";
+        xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+        return name;
+    }
+
     bool fail(const std::string& why) {
         std::fprintf(stderr, "kivrel_bench_x11_latency: %s\n", why.c_str());
         return false;
@@ -333,10 +459,55 @@ private:
 }  // namespace
 }  // namespace kivrel
 
+namespace kivrel {
+namespace {
+
+std::string spread(std::vector<double> v) {
+    char text[128];
+    std::snprintf(text, sizeof text, "p50 %6.2f  p90 %6.2f  p99 %6.2f  max %6.2f ms (%zu)",
+                  percentile(v, 0.5), percentile(v, 0.9), percentile(v, 0.99),
+                  v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()), v.size());
+    return text;
+}
+
+/// Kivrel and alttab side by side, a round of each in turn, then the releases.
+int comparePeers(Bench& bench, int rounds) {
+    if (!bench.setUpPeers()) return 1;
+    std::vector<double> kivrel, alttab, release, bare;
+    for (int i = 0; i < rounds; ++i) {
+        if (auto t = bench.kivrelSelection()) {
+            kivrel.push_back(t->first);
+            release.push_back(t->second);
+        }
+        if (auto t = bench.alttabActivation()) alttab.push_back(*t);
+        if (auto t = bench.bareSwitch()) bare.push_back(*t);
+    }
+    std::printf("Kivrel: modifier down to overlay mapped     %s\n", spread(kivrel).c_str());
+    std::printf("alttab: trigger down to its window mapped   %s\n", spread(alttab).c_str());
+    std::printf("Kivrel: release to window active            %s\n", spread(release).c_str());
+    std::printf("bare _NET_ACTIVE_WINDOW to window active    %s\n", spread(bare).c_str());
+    const auto ratio = [](const std::vector<double>& a, const std::vector<double>& b, double p) {
+        const double d = percentile(b, p);
+        return d > 0 ? percentile(a, p) / d : 0.0;
+    };
+    std::printf("ratios: activation Kivrel/alttab p50 %.2f, p99 %.2f; release/bare p50 %.2f\n",
+                ratio(kivrel, alttab, 0.5), ratio(kivrel, alttab, 0.99), ratio(release, bare, 0.5));
+    return kivrel.empty() || alttab.empty() ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace kivrel
+
 int main(int argc, char** argv) {
+    const bool peers = argc > 1 && std::strcmp(argv[1], "--peers") == 0;
+    if (peers) {
+        --argc;
+        ++argv;
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     kivrel::Bench bench;
     if (!bench.setUp()) return 1;
+    if (peers) return kivrel::comparePeers(bench, rounds);
     const std::vector<double> paint = bench.keyToPaint(rounds);
     const std::vector<double> release = bench.releaseToActive(std::max(1, rounds / 5));
     const std::vector<double> bare = bench.bareActivation(std::max(1, rounds / 5));
