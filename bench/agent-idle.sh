@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The agent at rest: on a virtual desktop (Xvfb, openbox, three xterms) the installed
 # agent takes ten selections typed with a person's gaps, then is left alone. Prints
-# its resident memory after the selections and how often it woke up in a minute of
+# its memory when it has started and after the selections (resident, proportional and
+# private dirty, from /proc/PID/smaps_rollup) and how often it woke up in a minute of
 # nothing happening (voluntary and involuntary context switches).
 #
 #   bench/agent-idle.sh [BUILD_DIR] [IDLE_SECONDS] [SETTLE_SECONDS]
@@ -48,10 +49,21 @@ pane=$work/PreferencePanes/Kivrel.prefPane
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mkdir -p "$work/PreferencePanes"
 cp -r "$work/prefix/share/kivrel/PreferencePanes/Kivrel.prefPane" "$work/PreferencePanes/"
+# Not a first start: no tutorial windows.
+"$work/prefix/bin/kivrel-defaults" write org.kivrel.Kivrel tutorialWasClosed -bool true
 "$pane/Contents/Resources/KivrelAgent.app/Contents/MacOS/KivrelAgent" &
 agent=$!
 pids+=("$agent")
 gdbus wait --session --timeout 20 org.kivrel.KivrelAgent
+
+# "RSS / PSS / private dirty" in MB.
+memory() {
+  awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } /^Private_Dirty:/ { d = $2 }
+       END { printf "RSS %.1f MB, PSS %.1f MB, private dirty %.1f MB\n", r / 1024, p / 1024, d / 1024 }' \
+    "/proc/$agent/smaps_rollup"
+}
+sleep 2
+echo "memory when started: $(memory)"
 
 for move in Right Down Left Up Right slash Right Down Left Up; do
   xdotool keydown Control_L; sleep 0.3
@@ -66,9 +78,8 @@ sleep "$settle"
 switches() {
   awk '/ctxt_switches/ { n += $2 } END { print n }' "/proc/$agent/status"
 }
-rss=$(awk '/VmRSS/ { print $2 }' "/proc/$agent/status")
+echo "memory after ten selections: $(memory)"
 before=$(switches)
 sleep "$idle"
 after=$(switches)
-echo "resident memory after ten selections: $((rss / 1024)) MB ($rss kB)"
 echo "wake-ups in $idle idle seconds: $((after - before))"
