@@ -190,6 +190,21 @@ TEST_F(PersistentSelectionTest, TheSelectedWindowClosedMovesOnAndTheLastWindowCl
     EXPECT_FALSE(s.keyboard.wholeKeyboardHeld());
 }
 
+TEST_F(PersistentSelectionTest, TheStartWindowClosedLeavesEscapeNothingToGoBackToButTheKeyboard) {
+    doubleTap();
+    tap(vk::RightArrow);
+    ASSERT_TRUE(s.desktop.closeWindow(11));
+    s.advance(0.2);
+    EXPECT_TRUE(persistent());
+    EXPECT_EQ(controller().currentWindowID(), 21u);  // the selection is still there
+    tap(vk::Escape);
+    EXPECT_FALSE(persistent());
+    EXPECT_FALSE(s.keyboard.wholeKeyboardHeld());
+    const std::size_t delivered = keysReceivedDown().size();
+    tap(kC);
+    EXPECT_EQ(keysReceivedDown().size(), delivered + 1);
+}
+
 TEST_F(PersistentSelectionTest, WithoutTheKeyboardTheDoubleTapEndsAsAReleaseDoes) {
     s.keyboard.setRefusesWholeKeyboard(true);
     doubleTap();

@@ -105,6 +105,22 @@ TEST_P(X11PersistentSelectionTest, EscapeAThirdTapAndAClosedWindowEachGiveTheKey
     ASSERT_TRUE(waitFor([&] { return !infoOf("lower") && overlayOn("left"); })) << log();
     tap(kEscape);
     ASSERT_NO_FATAL_FAILURE(expectFrontAndTyping("left"));
+    // The start window closes: Escape has nothing to go back to, and the keyboard comes
+    // back to whichever xterm the window manager puts in front.
+    doubleTap();
+    ASSERT_NO_FATAL_FAILURE(expectPersistentOn("left"));
+    tap(kRight);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+    xcb_ewmh_request_close_window(x_->ewmh(), x_->screenNumber(), infoOf("left")->number,
+                                  XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+    x_->flush();
+    ASSERT_TRUE(waitFor([&] { return !infoOf("left"); })) << log();
+    ASSERT_TRUE(overlayOn("right")) << log();
+    tap(kEscape);
+    ASSERT_TRUE(waitFor([&] { return !overlay() && activeTitle() == "right"; }))
+        << "active: " << activeTitle() << "\n"
+        << log();
+    EXPECT_TRUE(typingReaches("right")) << "the keyboard was not given back\n" << log();
 }
 
 TEST_P(X11PersistentSelectionTest, TheAgentEndedMidSelectionLeavesTheKeyboardFree) {
