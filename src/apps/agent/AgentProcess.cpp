@@ -241,6 +241,10 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.controller =
         std::make_unique<TBXWindowController>(services, *p.windows, *p.keyHandler, p.center);
     p.controller->awakeFromNib();
+    // The panel's font measured once now: the font database loads at start (about 2 MB
+    // that the first selection would load anyway) instead of during the first selection,
+    // which took 24 ms instead of 7.
+    p.text->measure("Kivrel", 13);
     shortenReminderWait();
     p.keyboard->setGrabbedKeys(p.keyHandler->downKeys());
     p.keyboard->setServiced([this] { return !parts_->runLoop->inModalMode(); });
