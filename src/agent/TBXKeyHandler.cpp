@@ -42,12 +42,13 @@ void TBXKeyHandler::ignoreChangesFor(KeyEventType type) {
     if (auto it = taps_.find(type); it != taps_.end()) it->second->setEnabled(false);
 }
 
-void TBXKeyHandler::watchEveryKey() {
-    if (anyKeyTap_) return;
-    anyKeyTap_ = keyboard_.createTap(kKeyDown, true, [this](const KeyEvent& e) {
-        if (!e.isRepeat) center_.post(kAnyKeyNotification);
-        return false;
-    });
+void TBXKeyHandler::watchEveryKey(bool watch) {
+    if (!anyKeyTap_ && watch)
+        anyKeyTap_ = keyboard_.createTap(kKeyDown, true, [this](const KeyEvent& e) {
+            if (!e.isRepeat) center_.post(kAnyKeyNotification);
+            return false;
+        });
+    if (anyKeyTap_) anyKeyTap_->setEnabled(watch);
 }
 
 bool TBXKeyHandler::takeWholeKeyboard(bool take) {
@@ -95,13 +96,16 @@ void TBXKeyHandler::heartbeat() {
         lastUsed_ = now;
         center_.post(kInactiveNotification);
     }
-    runLoop_.performAfterDelay(this, kHeartbeatSelector, heartbeatInterval_,
-                               [this] { heartbeat(); });
+    scheduleHeartbeat();
 }
 
 void TBXKeyHandler::setHeartbeatInterval(double seconds) {
     heartbeatInterval_ = seconds;
     runLoop_.cancelPreviousPerformRequests(this, kHeartbeatSelector);
+    scheduleHeartbeat();
+}
+
+void TBXKeyHandler::scheduleHeartbeat() {
     runLoop_.performAfterDelay(this, kHeartbeatSelector, heartbeatInterval_,
                                [this] { heartbeat(); });
 }

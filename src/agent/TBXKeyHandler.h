@@ -45,8 +45,9 @@ public:
     void observeChangesFor(KeyEventType type);
     /// Disables the tap for the event type, if there is one.
     void ignoreChangesFor(KeyEventType type);
-    /// Listens (only) to every key press of the session: "TBXAnyKeyPressed".
-    void watchEveryKey();
+    /// While `watch`, listens (only) to every key press of the session:
+    /// "TBXAnyKeyPressed". Off, the session's typing costs the agent nothing.
+    void watchEveryKey(bool watch);
     /// Takes every key while `take`: keys that are no command are consumed too and
     /// reported as "TBXOtherKeyPressed". Answers whether the keyboard is held as asked.
     bool takeWholeKeyboard(bool take);
@@ -72,6 +73,7 @@ public:
 
 private:
     bool handle(const KeyEvent& event);
+    void scheduleHeartbeat();
 
     KeyboardTaps& keyboard_;
     RunLoop& runLoop_;

@@ -101,7 +101,6 @@ void TBXWindowController::awakeFromNib() {
     updatePreferences();
     keyHandler_.setDownKeys(keyCodes_);
     keyHandler_.observeChangesFor(kFlagsChanged);
-    keyHandler_.watchEveryKey();
     doubleTap_.setInterval(services_.appearance.doubleClickInterval());
     keyHandler_.setNotificationDelay(kInactivityThreshold);
     observers_.push_back(
@@ -127,6 +126,8 @@ void TBXWindowController::updatePreferences() {
     modifierKeyMask_ = hasActivationModifier(mask) ? mask : DEFAULT_MODIFIER_MASK;
     // In place: the key handler holds the same list.
     *keyCodes_ = settings_.keyCodes;
+    // Keys typed between two taps only matter while a double tap can activate.
+    keyHandler_.watchEveryKey(settings_.doubleTapToActivate);
 }
 
 bool TBXWindowController::correctModifiersPressed() const {

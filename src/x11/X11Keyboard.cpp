@@ -60,6 +60,8 @@ public:
     }
     bool isEnabled() const override { return enabled_; }
     KeyEventType type() const { return type_; }
+    /// An enabled listen-only tap for key presses.
+    bool listensToKeys() const { return enabled_ && listenOnly_ && type_ == kKeyDown; }
     bool see(const KeyEvent& e, bool toListeners) {
         // Modifier changes reach every tap; key events either the listeners or the others.
         if (e.type != kFlagsChanged && toListeners != listenOnly_) return false;
@@ -356,7 +358,9 @@ void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
     x_.noteServerTime(raw->time);
     const auto keycode = static_cast<std::uint8_t>(raw->detail);
     const bool pressed = raw->event_type == XCB_INPUT_RAW_KEY_PRESS;
-    if (pressed && !modifierKeys_.test(keycode))
+    const bool listened = std::any_of(taps_.begin(), taps_.end(),
+                                      [](const Tap* tap) { return tap->listensToKeys(); });
+    if (pressed && listened && !modifierKeys_.test(keycode))
         if (auto code = EvdevKeyMap::virtualKeyForXKeycode(keycode))
             deliver({kKeyDown, *code, flags_, false}, true);
     if (commandsFromRawKeys_ && isGrabbedCommand(keycode)) {
