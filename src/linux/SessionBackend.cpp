@@ -27,12 +27,12 @@ std::string SessionBackend::message() const {
         case Kind::kX11:
             return "";
         case Kind::kSway:
-            return "Kivrel cannot work on sway yet (its sway backend is still being built); "
-                   "it works on X11 sessions";
+            return "";
         case Kind::kUnsupportedWayland:
             return "Kivrel does not support this Wayland desktop" +
                    (name.empty() ? std::string() : " (" + name + ")") +
-                   " yet; it works on X11 sessions (KIVREL_BACKEND=x11 starts it on XWayland "
+                   " yet; it works on X11 sessions and on sway (KIVREL_BACKEND=x11 starts it on "
+                   "XWayland "
                    "anyway, where it sees only the X11 programs' windows)";
         case Kind::kUnknownOverride:
             return "KIVREL_BACKEND is \"" + name + "\"; it takes x11 or sway";

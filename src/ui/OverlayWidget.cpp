@@ -30,7 +30,13 @@ OverlayWidget::OverlayWidget()
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    setWindowTitle("Kivrel overlay");
+    setWindowTitle(kTitle);
+}
+
+void OverlayWidget::takeKeyboard() {
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus, false);
 }
 
 QImage OverlayWidget::imageOf(const PlatformImage* image, int size) {

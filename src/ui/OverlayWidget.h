@@ -17,7 +17,14 @@ class PlatformImage;
 /// window off the tree's origin by a rounding.
 class OverlayWidget : public QWidget {
 public:
+    /// The overlay window's title, by which the desktop's rules find it.
+    static constexpr char kTitle[] = "Kivrel overlay";
+
     OverlayWidget();
+
+    /// Makes the overlay an ordinary window of the desktop that takes the keyboard when
+    /// it shows (where a client can see keys only in its focused window).
+    void takeKeyboard();
 
     /// Takes the window to draw (the tree is read at every paint), whether it may be
     /// translucent, the device pixels per widget pixel and the shift.

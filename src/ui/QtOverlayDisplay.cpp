@@ -87,13 +87,21 @@ void QtOverlayDisplay::update(const TBXTransparentWindow& window) {
     if (!widget_->isVisible()) translucent_ = compositing_ ? compositing_() : true;
     const QRectF device = deviceRect(window.frame());
     QScreen* screen = screenShowing(device);
-    const Placement placement = placementOn(screen, device);
+    const Placement placement =
+        coversScreen_ && screen
+            ? Placement{screen->geometry(), device.topLeft() - nativeGeometry(screen).topLeft()}
+            : placementOn(screen, device);
     if (screen && widget_->screen() != screen) widget_->setScreen(screen);
     widget_->setGeometry(placement.geometry);
     widget_->present(window, translucent_, screen ? screen->devicePixelRatio() : 1,
                      placement.offset);
     if (!widget_->isVisible()) widget_->show();
     widget_->raise();
+}
+
+void QtOverlayDisplay::coverScreen() {
+    coversScreen_ = true;
+    widget_->takeKeyboard();
 }
 
 float QtOverlayDisplay::backingScaleFactor(const Rect& frame) {

@@ -33,6 +33,11 @@ public:
     float backingScaleFactor(const Rect& frame) override;
     QWidget* widget() const;
 
+    /// Where clients cannot place their windows (Wayland): the overlay covers the whole
+    /// screen it shows on and draws the selection at its place, and it takes the
+    /// keyboard while it is up. The desktop puts it at the screen's corner.
+    void coverScreen();
+
 private:
     void releaseMemory();
     /// The frame in the window list's space: device pixels, top-left origin.
@@ -42,6 +47,7 @@ private:
     std::function<bool()> compositing_;
     std::unique_ptr<OverlayWidget> widget_;
     bool translucent_ = true;
+    bool coversScreen_ = false;
 };
 
 }  // namespace kivrel

@@ -23,6 +23,7 @@
 #include "agent/TBXURLHandler.h"
 #include "agent/TBXWindowController.h"
 #include "base/Constants.h"
+#include "base/ModifierMask.h"
 #include "base/NotificationCenter.h"
 #include "base/PathNames.h"
 #include "base/ValueConversions.h"
@@ -31,6 +32,7 @@
 #include "linux/LinuxBundles.h"
 #include "linux/LinuxProcessList.h"
 #include "linux/LocalFiles.h"
+#include "linux/SessionBackend.h"
 #include "linux/SyslogLog.h"
 #include "linux/XdgAutostart.h"
 #include "model/CommandTable.h"
@@ -47,7 +49,13 @@
 #include "qt/QtSavePanels.h"
 #include "qt/QtScreenCapture.h"
 #include "qt/QtWebProbe.h"
+#include "qt/QtWindowKeys.h"
+#include "sway/SwayApplications.h"
+#include "sway/SwayIpc.h"
+#include "sway/SwayKeyboard.h"
+#include "sway/SwayWindowList.h"
 #include "ui/HUDPalette.h"
+#include "ui/OverlayWidget.h"
 #include "ui/QtHighlightWindow.h"
 #include "ui/QtOverlayDisplay.h"
 #include "ui/QtTextMeasurer.h"
@@ -60,8 +68,30 @@
 
 namespace kivrel {
 
+/// The services of the desktop the agent runs on, whichever implements them.
+struct DesktopServices {
+    WindowList* windowList = nullptr;
+    Screens* screens = nullptr;
+    KeyboardTaps* keyboard = nullptr;
+    KeyboardLayout* keyboardLayout = nullptr;
+    Accessibility* accessibility = nullptr;
+    Processes* processes = nullptr;
+    WindowCapture* windowCapture = nullptr;
+    Sound* sound = nullptr;
+};
+
 struct AgentProcess::Parts {
+    DesktopServices desktopServices;
+    bool onSway = false;
     std::unique_ptr<XcbConnection> x;
+    // On sway: a connection for requests and one that hears events.
+    std::unique_ptr<SwayIpc> sway;
+    std::unique_ptr<SwayIpc> swayEvents;
+    std::unique_ptr<SwayWindowList> swayWindows;
+    std::unique_ptr<SwayKeyboard> swayKeyboard;
+    std::unique_ptr<SwayApplications> swayApplications;
+    std::unique_ptr<QtWindowKeys> windowKeys;
+    std::unique_ptr<QSocketNotifier> swayNotifier;
     std::unique_ptr<SyslogLog> log;
     std::unique_ptr<FilePreferences> preferences;
     std::unique_ptr<X11WindowList> windowList;
@@ -114,6 +144,9 @@ AgentProcess::~AgentProcess() {
 
 namespace {
 
+/// The agent's app id on Wayland (its windows' `app_id`).
+const char kOverlayAppID[] = "org.kivrel.KivrelAgent";
+
 const char kAlreadyRunning[] = "another Kivrel agent already runs in this session";
 
 std::string runtimeFolder() {
@@ -125,8 +158,10 @@ std::string runtimeFolder() {
 /// or not there is a bus (a second agent may see another bus or none), and the agent's
 /// bus name. The name is only looked at here; it is taken once the agent is ready, so
 /// that whoever waits for it knows the agent listens to the keyboard.
-bool checkSession(int& lockFile, std::string& error) {
-    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+bool checkSession(int& lockFile, std::string& error, bool onSway) {
+    const char* variable = onSway ? "WAYLAND_DISPLAY" : "DISPLAY";
+    std::string display = std::getenv(variable) ? std::getenv(variable) : "";
+    if (onSway) display = "wayland-" + display.substr(display.rfind('/') + 1);
     for (char& c : display)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
     std::string folder = runtimeFolder();
@@ -175,14 +210,63 @@ bool AgentProcess::agentIsRunning() {
     return bus.isConnected() && bus.interface()->isServiceRegistered(TBXKVAgentID);
 }
 
+bool AgentProcess::openDesktop(std::string& error, int& exitCode) {
+    Parts& p = *parts_;
+    p.onSway = SessionBackend::choose(std::getenv).kind == SessionBackend::Kind::kSway;
+    if (p.onSway) {
+        p.sway = SwayIpc::open(SwayIpc::socketPath(), error);
+        if (p.sway) p.swayEvents = SwayIpc::open(SwayIpc::socketPath(), error);
+        if (p.swayEvents && !p.swayEvents->subscribe({"binding", "shutdown"}))
+            error = "sway did not let the agent hear its key bindings";
+        else if (p.swayEvents)
+            return true;
+    } else {
+        p.x = XcbConnection::open(error);
+        if (p.x) return true;
+    }
+    exitCode = 2;
+    return false;
+}
+
+void AgentProcess::makeX11Services() {
+    Parts& p = *parts_;
+    // Platform failures are told while "Debug" is on, as the agent's own lines are.
+    p.x->setLog([this](const std::string& line) { debugLog(line); });
+    p.windowList = std::make_unique<X11WindowList>(*p.x);
+    p.screens = std::make_unique<X11Screens>(*p.x);
+    p.keyboard = std::make_unique<X11Keyboard>(*p.x);
+    p.applications = std::make_unique<X11Applications>(*p.x, *p.windowList);
+    p.desktopServices = {p.windowList.get(),   p.screens.get(),      p.keyboard.get(),
+                         p.keyboard.get(),     p.applications.get(), p.applications.get(),
+                         p.applications.get(), p.applications.get()};
+}
+
+void AgentProcess::makeSwayServices() {
+    Parts& p = *parts_;
+    p.sway->setLog([this](const std::string& line) { debugLog(line); });
+    p.swayEvents->setLog([this](const std::string& line) { debugLog(line); });
+    // The overlay is a window of the agent's on sway; it takes no part in a selection.
+    const std::int32_t self = static_cast<std::int32_t>(::getpid());
+    p.swayWindows = std::make_unique<SwayWindowList>(*p.sway, [self](const WindowInfo& w) {
+        return w.ownerPID == self && w.title == OverlayWidget::kTitle;
+    });
+    p.swayKeyboard = std::make_unique<SwayKeyboard>(*p.sway);
+    p.swayApplications = std::make_unique<SwayApplications>(*p.sway, *p.swayWindows);
+    p.desktopServices = {p.swayWindows.get(),      p.swayWindows.get(),
+                         p.swayKeyboard.get(),     p.swayKeyboard.get(),
+                         p.swayApplications.get(), p.swayApplications.get(),
+                         p.swayApplications.get(), p.swayApplications.get()};
+}
+
+void AgentProcess::debugLog(const std::string& line) {
+    if (parts_->preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
+        parts_->log->log("Kivrel agent:" + line);
+}
+
 bool AgentProcess::start(std::string& error, int& exitCode, const std::string& url) {
     Parts& p = *parts_;
-    p.x = XcbConnection::open(error);
-    if (!p.x) {
-        exitCode = 2;
-        return false;
-    }
-    if (!checkSession(p.lockFile, error)) {
+    if (!openDesktop(error, exitCode)) return false;
+    if (!checkSession(p.lockFile, error, p.onSway)) {
         exitCode = 3;
         return false;
     }
@@ -195,15 +279,11 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
             parts_->log->log("Kivrel agent: " + problem);
             if (!logToStderr) std::cerr << "KivrelAgent: " << problem << "\n";
         });
-    // Platform failures are told while "Debug" is on, as the agent's own lines are.
-    p.x->setLog([this](const std::string& line) {
-        if (parts_->preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
-            parts_->log->log("Kivrel agent:" + line);
-    });
-    p.windowList = std::make_unique<X11WindowList>(*p.x);
-    p.screens = std::make_unique<X11Screens>(*p.x);
-    p.keyboard = std::make_unique<X11Keyboard>(*p.x);
-    p.applications = std::make_unique<X11Applications>(*p.x, *p.windowList);
+    if (p.onSway)
+        makeSwayServices();
+    else
+        makeX11Services();
+    const DesktopServices& d = p.desktopServices;
     p.runLoop = std::make_unique<QtRunLoop>();
     p.alerts = std::make_unique<QtAlerts>();
     p.distributed = std::make_unique<DBusNotifications>();
@@ -218,18 +298,23 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.files = std::make_unique<LocalFiles>();
     // The tutorial's windows belong to the application "Kivrel" in the window list.
     p.tutorial = std::make_unique<QtTutorialWindows>(
-        [this](std::uint32_t window) { parts_->x->setWindowClass(window, "kivrel", "Kivrel"); },
-        [this](std::uint32_t window) { parts_->applications->activate(window); },
+        [this](std::uint32_t window) {
+            if (parts_->x) parts_->x->setWindowClass(window, "kivrel", "Kivrel");
+        },
+        [this](std::uint32_t window) {
+            if (parts_->applications) parts_->applications->activate(window);
+        },
         [this] { return HUDPalette::paletteFor(parts_->controller->theme()); });
     p.display = std::make_unique<QtOverlayDisplay>(
-        *p.screens, [this] { return parts_->x->hasCompositingManager(); });
+        *d.screens, [this] { return !parts_->x || parts_->x->hasCompositingManager(); });
+    if (p.onSway) p.display->coverScreen();
 
-    AgentServices services{*p.windowList,    *p.screens,      *p.preferences,  *p.keyboard,
-                           *p.keyboard,      *p.runLoop,      *p.applications, *p.applications,
-                           *p.applications,  *p.applications, *p.alerts,       *p.heldNotices,
-                           *p.desktop,       *p.bundles,      *p.log,          *p.text,
-                           *p.desktop,       *p.display,      *p.web,          *p.savePanels,
-                           *p.screenCapture, *p.files,        *p.tutorial};
+    AgentServices services{*d.windowList,     *d.screens, *p.preferences,   *d.keyboard,
+                           *d.keyboardLayout, *p.runLoop, *d.accessibility, *d.processes,
+                           *d.windowCapture,  *d.sound,   *p.alerts,        *p.heldNotices,
+                           *p.desktop,        *p.bundles, *p.log,           *p.text,
+                           *p.desktop,        *p.display, *p.web,           *p.savePanels,
+                           *p.screenCapture,  *p.files,   *p.tutorial};
     p.application = std::make_unique<QtApplication>();
     p.loginItems = std::make_unique<XdgAutostart>();
     p.crashReports = std::make_unique<CrashReportFolder>();
@@ -237,7 +322,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
                                    std::to_string(KIVREL_BUILD) + ")");
     const WindowServices windowServices = services.windowServices();
     p.windows = TBXWindowArray::sharedTBXWindowArray(&windowServices);
-    p.keyHandler = std::make_unique<TBXKeyHandler>(*p.keyboard, *p.runLoop, p.center);
+    p.keyHandler = std::make_unique<TBXKeyHandler>(*d.keyboard, *p.runLoop, p.center);
     p.controller =
         std::make_unique<TBXWindowController>(services, *p.windows, *p.keyHandler, p.center);
     p.controller->awakeFromNib();
@@ -246,10 +331,30 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     // which took 24 ms instead of 7.
     p.text->measure("Kivrel", 13);
     shortenReminderWait();
+    startApplication();
+    if (p.onSway)
+        listenToSway();
+    else
+        listenToX11();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && !bus.registerService(TBXKVAgentID)) {
+        error = kAlreadyRunning;
+        exitCode = 3;
+        return false;
+    }
+    p.delegate->applicationDidFinishLaunching();
+    if (!url.empty()) p.urlEvents->deliver(url);
+    if (!p.controller->isRunningFromPrefPane() &&
+        p.preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
+        p.log->log("Kivrel agent: not installed inside a preference pane (" +
+                   p.controller->pathToPrefPane() + "); it will not activate");
+    return true;
+}
+
+void AgentProcess::listenToX11() {
+    Parts& p = *parts_;
     p.keyboard->setGrabbedKeys(p.keyHandler->downKeys());
     p.keyboard->setServiced([this] { return !parts_->runLoop->inModalMode(); });
-    startApplication();
-
     // X events arrive on the connection's socket; events read while waiting for a reply
     // wait in xcb's queue, which the short poll empties.
     p.xEvents = std::make_unique<QSocketNotifier>(p.x->fd(), QSocketNotifier::Read);
@@ -272,19 +377,46 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
                          parts_->x->flush();
                      });
     p.x->flush();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && !bus.registerService(TBXKVAgentID)) {
-        error = kAlreadyRunning;
-        exitCode = 3;
-        return false;
-    }
-    p.delegate->applicationDidFinishLaunching();
-    if (!url.empty()) p.urlEvents->deliver(url);
-    if (!p.controller->isRunningFromPrefPane() &&
-        p.preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
-        p.log->log("Kivrel agent: not installed inside a preference pane (" +
-                   p.controller->pathToPrefPane() + "); it will not activate");
-    return true;
+}
+
+void AgentProcess::listenToSway() {
+    Parts& p = *parts_;
+    SwayKeyboard& keyboard = *p.swayKeyboard;
+    keyboard.setGrabbedKeys(p.keyHandler->downKeys());
+    keyboard.setServiced([this] { return !parts_->runLoop->inModalMode(); });
+    keyboard.setActivationFlags(
+        [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); });
+    keyboard.refreshBindings();
+    // The overlay covers the screen it shows on, above every window, and never tiles.
+    // (The rule's commands are quoted: unquoted, all but the first would run at once.)
+    p.sway->runCommand(std::string("for_window [app_id=\"^") + kOverlayAppID + "$\" title=\"^" +
+                       OverlayWidget::kTitle +
+                       "$\"] \"floating enable, border none, sticky enable, move position 0 0\"");
+    // While a window of the agent's has the focus (the overlay, during a selection),
+    // its keys and the modifiers' release come from Qt.
+    p.windowKeys = std::make_unique<QtWindowKeys>(
+        [&keyboard](const KeyEvent& e, bool modifier, std::uint32_t flag) {
+            keyboard.windowKey(e, modifier, flag);
+        },
+        [&keyboard](bool focused, std::uint32_t flags) { keyboard.windowFocus(focused, flags); });
+    p.swayNotifier = std::make_unique<QSocketNotifier>(p.swayEvents->fd(), QSocketNotifier::Read);
+    QObject::connect(p.swayNotifier.get(), &QSocketNotifier::activated, [this] {
+        Parts& q = *parts_;
+        for (const SwayIpc::Message& m : q.swayEvents->readEvents()) {
+            if (m.type == SwayIpc::kBindingEvent) q.swayKeyboard->bindingEvent(m.payload);
+            if (m.type == SwayIpc::kShutdownEvent) q.application->terminate();
+        }
+        if (q.swayEvents->lost()) {
+            // Sway went away: the session is over for the agent.
+            q.swayNotifier->setEnabled(false);
+            q.application->terminate();
+        }
+    });
+    // Changed keys or modifiers in the settings install the bindings again.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     [this] {
+                         if (!parts_->sway->lost()) parts_->swayKeyboard->refreshBindings();
+                     });
 }
 
 void AgentProcess::shortenReminderWait() {
@@ -325,14 +457,17 @@ void AgentProcess::startApplication() {
     p.heldURLEvents = std::make_unique<HeldURLEvents>(*p.urlEvents, *p.runLoop);
     p.crashReportOffer =
         std::make_unique<CrashReportOffer>(*p.crashReports, *p.preferences, *p.desktop, alert);
-    DelegateServices d{*p.preferences, *p.heldNotices, *p.bundles,      *p.loginItems,
-                       *p.application, *p.updater,     *p.applications, *p.log};
+    const DesktopServices& desktop = p.desktopServices;
+    DelegateServices d{*p.preferences,         *p.heldNotices, *p.bundles,
+                       *p.loginItems,          *p.application, *p.updater,
+                       *desktop.accessibility, *p.log};
     KivrelDelegate::Hooks hooks;
     hooks.checkForCrashReports = [this] { parts_->crashReportOffer->check(); };
     hooks.createURLHandler = [this, alert, localize] {
         Parts& q = *parts_;
-        TBXURLHandler::Services u{*q.preferences, *q.heldNotices,   *q.desktop, *q.applications,
-                                  *q.bundles,     *q.heldURLEvents, *q.updater, *q.log};
+        TBXURLHandler::Services u{
+            *q.preferences, *q.heldNotices,   *q.desktop, *q.desktopServices.processes,
+            *q.bundles,     *q.heldURLEvents, *q.updater, *q.log};
         TBXURLHandler::sharedTBXURLHandler(
             &u,
             [alert](const std::string& m, const std::string& i, const std::string& b) {
@@ -340,13 +475,22 @@ void AgentProcess::startApplication() {
             },
             localize);
     };
-    // Access to other programs' windows needs no permission on X11, so the guide is not
+    // Access to other programs' windows needs no permission on X11 or sway, so the guide is not
     // expected to start; it is there for a platform service that says otherwise.
-    p.highlight = std::make_unique<QtHighlightWindow>(*p.screens);
+    p.highlight = std::make_unique<QtHighlightWindow>(*desktop.screens);
     p.processList = std::make_unique<LinuxProcessList>();
-    TBXAXAPIEnabler::Services g{*p.applications, *p.applications, *p.processList, *p.desktop,
-                                *p.bundles,      *p.preferences,  *p.heldNotices, *p.windowList,
-                                *p.screens,      *p.runLoop,      *p.application, *p.files,
+    TBXAXAPIEnabler::Services g{*desktop.accessibility,
+                                *desktop.processes,
+                                *p.processList,
+                                *p.desktop,
+                                *p.bundles,
+                                *p.preferences,
+                                *p.heldNotices,
+                                *desktop.windowList,
+                                *desktop.screens,
+                                *p.runLoop,
+                                *p.application,
+                                *p.files,
                                 *p.log};
     TBXAXAPIEnabler* guide = TBXAXAPIEnabler::sharedTBXAXAPIEnabler(&g, p.highlight.get(), alert,
                                                                     localize, KIVREL_SYSTEM_PANE);

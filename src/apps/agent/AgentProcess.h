@@ -5,7 +5,7 @@
 
 namespace kivrel {
 
-/// The running agent on an X11 session: connects to the display, makes sure it is the
+/// The running agent on an X11 or a sway session: connects to the desktop, makes sure it is the
 /// only agent of the session, builds the real platform services and the agent's logic
 /// on them, and runs until it is ended.
 class AgentProcess {
@@ -29,6 +29,16 @@ public:
     static bool agentIsRunning();
 
 private:
+    /// Connects to the session's desktop: sway's IPC (a connection for requests and
+    /// one for events) or the X display.
+    bool openDesktop(std::string& error, int& exitCode);
+    void makeX11Services();
+    void makeSwayServices();
+    /// Hands the desktop's events to the services while the event loop runs.
+    void listenToX11();
+    void listenToSway();
+    /// A line for the system log while "Debug" is on.
+    void debugLog(const std::string& line);
     void startApplication();
     /// KIVREL_REMINDER_AFTER=SECONDS: the reminder comes after that long without a
     /// selection instead of 2½ hours, for tests and for trying it out.

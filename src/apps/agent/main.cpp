@@ -16,6 +16,7 @@
 #include "base/Constants.h"
 #include "linux/SessionBackend.h"
 #include "qt/DBusURLEvents.h"
+#include "sway/SwayIpc.h"
 #include "x11/XcbConnection.h"
 
 namespace {
@@ -23,15 +24,16 @@ namespace {
 const char kUsage[] =
     "usage: KivrelAgent [--help] [--version] [kivrel:COMMAND]\n"
     "\n"
-    "Runs Kivrel for this X11 session. Hold Ctrl+Alt to outline the frontmost window,\n"
+    "Runs Kivrel for this X11 or sway session. Hold Ctrl+Alt to outline the frontmost window,\n"
     "move the selection with the arrow keys (/ walks down a pile of windows), and let go\n"
     "to bring the selection to the front. Escape returns to where you started.\n"
     "Settings are edited with kivrel-defaults (domain org.kivrel.Kivrel).\n"
     "Diagnostic lines go to syslog while the setting \"Debug\" is on.\n"
     "Given a kivrel: address (kivrel://hide-hud, kivrel://displayPrefTab/TAB, ...), it\n"
     "hands it to the running agent and exits, or starts the agent and handles it.\n"
-    "On a Wayland session it says that it cannot work there and exits with code 4\n"
-    "(KIVREL_BACKEND=x11 starts it on XWayland anyway).\n";
+    "On sway it works through sway's IPC (SWAYSOCK). On another Wayland desktop it says\n"
+    "that it cannot work there and exits with code 4 (KIVREL_BACKEND=x11 starts it on\n"
+    "XWayland anyway; KIVREL_BACKEND=sway asks for sway).\n";
 
 kivrel::AgentProcess* runningAgent = nullptr;
 
@@ -89,17 +91,31 @@ int main(int argc, char** argv) {
         return 2;
     }
     const kivrel::SessionBackend backend = kivrel::SessionBackend::choose(std::getenv);
-    if (backend.kind != kivrel::SessionBackend::Kind::kX11) {
+    const bool onSway = backend.kind == kivrel::SessionBackend::Kind::kSway;
+    if (backend.kind != kivrel::SessionBackend::Kind::kX11 && !onSway) {
         std::cerr << "KivrelAgent: " << backend.message() << "\n";
         return backend.kind == kivrel::SessionBackend::Kind::kUnknownOverride ? 2 : 4;
     }
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        std::cerr
-            << "KivrelAgent: no X display (DISPLAY is not set); Kivrel needs an X11 session\n";
-        return 2;
-    }
-    {
+    if (onSway) {
+        // Qt aborts when the compositor cannot be reached: find out first, and say so.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::string error;
+        if (!wayland || !*wayland) {
+            std::cerr << "KivrelAgent: no Wayland display (WAYLAND_DISPLAY is not set) for "
+                         "sway's session\n";
+            return 2;
+        }
+        if (!kivrel::SwayIpc::open(kivrel::SwayIpc::socketPath(), error)) {
+            std::cerr << "KivrelAgent: " << error << "\n";
+            return 2;
+        }
+    } else {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            std::cerr << "KivrelAgent: no X display (DISPLAY is not set); Kivrel needs an X11 "
+                         "session or sway\n";
+            return 2;
+        }
         // Qt aborts when the display cannot be reached: find out first, and say so.
         std::string error;
         if (!kivrel::XcbConnection::open(error)) {
@@ -108,9 +124,11 @@ int main(int argc, char** argv) {
         }
     }
     kivrel::AgentProcess::avoidBusAutolaunch();
-    // The agent draws on X11 whatever the session prefers for Qt programs.
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The agent draws on the desktop it works with, whatever the session prefers for Qt
+    // programs; on Wayland its windows carry the agent's app id.
+    setenv("QT_QPA_PLATFORM", onSway ? "wayland" : "xcb", 1);
     QApplication application(argc, argv);
+    if (onSway) QGuiApplication::setDesktopFileName(QString::fromLatin1(kivrel::TBXKVAgentID));
     application.setQuitOnLastWindowClosed(false);
     // Qt's helper threads (image and icon loading) end as soon as they are idle, not
     // half a minute later, when ending would wake an agent that is at rest.

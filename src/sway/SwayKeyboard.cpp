@@ -1,0 +1,126 @@
+#include "sway/SwayKeyboard.h"
+
+#include <algorithm>
+
+namespace kivrel {
+
+class SwayKeyboard::Tap : public EventTap {
+public:
+    Tap(SwayKeyboard& owner, KeyEventType type, bool listenOnly, Callback callback)
+        : owner_(owner), type_(type), listenOnly_(listenOnly), callback_(std::move(callback)) {
+        owner_.taps_.push_back(this);
+    }
+    ~Tap() override { std::erase(owner_.taps_, this); }
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    bool isEnabled() const override { return enabled_; }
+
+    KeyEventType type() const { return type_; }
+    bool listenOnly() const { return listenOnly_; }
+    void call(const KeyEvent& event) { callback_(event); }
+
+private:
+    SwayKeyboard& owner_;
+    KeyEventType type_;
+    bool listenOnly_;
+    Callback callback_;
+    bool enabled_ = true;
+};
+
+SwayKeyboard::SwayKeyboard(SwayIpc& commands)
+    : ipc_(commands), layout_(XkbKeyboardLayout::fromNames("")) {}
+
+SwayKeyboard::~SwayKeyboard() {
+    removeBindings();
+}
+
+std::unique_ptr<EventTap> SwayKeyboard::createTap(KeyEventType type, bool listenOnly,
+                                                  Callback callback) {
+    return std::make_unique<Tap>(*this, type, listenOnly, std::move(callback));
+}
+
+std::optional<char16_t> SwayKeyboard::characterForKeyCode(std::uint16_t keyCode) {
+    return layout_ ? layout_->characterForKeyCode(keyCode) : std::nullopt;
+}
+
+void SwayKeyboard::refreshBindings() {
+    const std::uint32_t flags = activation_ ? activation_() : 0;
+    const std::vector<std::int32_t> keys = keys_ ? *keys_ : std::vector<std::int32_t>{};
+    if (installedOnce_ && flags == installedFlags_ && keys == installedKeys_) return;
+    removeBindings();
+    installedOnce_ = true;
+    installedFlags_ = flags;
+    installedKeys_ = keys;
+    if (!flags) return;
+    std::vector<std::string> wanted = SwayBindings::bindings(flags, keys);
+    // One by one: a chord the user's configuration already binds is refused (and
+    // logged) without losing the others.
+    for (const std::string& binding : wanted)
+        if (ipc_.runCommand(binding)) installed_.push_back(binding);
+}
+
+void SwayKeyboard::removeBindings() {
+    for (const std::string& command : SwayBindings::unbindings(installed_))
+        ipc_.runCommand(command);
+    installed_.clear();
+}
+
+void SwayKeyboard::deliver(const KeyEvent& event, bool toListeners) {
+    if (serviced_ && !serviced_()) return;
+    // The taps may change while one is called: call a copy of those that want it.
+    // Modifier changes reach every tap; key events either the listeners or the others.
+    std::vector<Tap*> wanting;
+    for (Tap* tap : taps_)
+        if (tap->isEnabled() && tap->type() == event.type &&
+            (event.type == kFlagsChanged || tap->listenOnly() == toListeners))
+            wanting.push_back(tap);
+    for (Tap* tap : wanting)
+        if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end()) tap->call(event);
+}
+
+void SwayKeyboard::changeFlags(std::uint32_t flags) {
+    flags_ = flags;
+    KeyEvent event;
+    event.type = kFlagsChanged;
+    event.flags = flags;
+    deliver(event);
+}
+
+void SwayKeyboard::bindingEvent(const nlohmann::json& event) {
+    const std::optional<SwayBindings::Event> e = SwayBindings::read(event);
+    if (!e) return;
+    if (e->kind == SwayBindings::Event::kFlags) {
+        changeFlags(e->flags);
+        return;
+    }
+    // A command key with the modifiers held that the agent did not see go down (they
+    // were pressed while another window had the focus, or stayed down after a
+    // selection): they count as pressed now, and the key follows.
+    if (e->flags != flags_) changeFlags(e->flags);
+    KeyEvent key;
+    key.keyCode = e->keyCode;
+    key.flags = e->flags;
+    deliver(key);
+    key.type = kKeyUp;
+    deliver(key);
+}
+
+void SwayKeyboard::windowKey(const KeyEvent& event, bool isModifierKey,
+                             std::uint32_t modifierFlag) {
+    if (isModifierKey) {
+        if (event.type == kKeyDown && !event.isRepeat) changeFlags(flags_ | modifierFlag);
+        if (event.type == kKeyUp) changeFlags(flags_ & ~modifierFlag);
+        return;
+    }
+    KeyEvent key = event;
+    key.flags = flags_;
+    deliver(key);
+    // Keys of the session that no command takes: listen-only taps hear them.
+    if (key.type == kKeyDown) deliver(key, true);
+}
+
+void SwayKeyboard::windowFocus(bool focused, std::uint32_t flags) {
+    const std::uint32_t held = focused ? flags : 0;
+    if (held != flags_) changeFlags(held);
+}
+
+}  // namespace kivrel

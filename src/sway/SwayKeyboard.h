@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "linux/XkbKeyboardLayout.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/KeyboardTaps.h"
+#include "sway/SwayBindings.h"
+#include "sway/SwayIpc.h"
+
+namespace kivrel {
+
+/// The keyboard of a sway session. A Wayland client sees keys only while one of its
+/// windows has the focus, so the agent learns of the activation modifiers and of the
+/// command keys through bindings it installs in sway (`SwayBindings`); once a selection
+/// is up, its overlay holds the focus and the window's key events (`windowKey`) tell
+/// the modifiers' release and the keys no binding takes. When the overlay loses the
+/// focus the modifiers count as released: nothing would tell their release any more.
+/// Sway reports no key releases of bound keys and no repeats: each press is followed at
+/// once by its release.
+class SwayKeyboard : public KeyboardTaps, public KeyboardLayout {
+public:
+    /// `commands` is a request connection; the bindings go when the keyboard goes.
+    explicit SwayKeyboard(SwayIpc& commands);
+    ~SwayKeyboard() override;
+
+    std::unique_ptr<EventTap> createTap(KeyEventType type, bool listenOnly,
+                                        Callback callback) override;
+    /// Sway lets no client type into another: nothing is posted.
+    void postKeyEvent(std::uint16_t, bool) override {}
+    std::optional<char16_t> characterForKeyCode(std::uint16_t keyCode) override;
+
+    /// The activation modifiers (event flags) the bindings are made for.
+    void setActivationFlags(std::function<std::uint32_t()> flags) {
+        activation_ = std::move(flags);
+    }
+    /// The command keys (virtual key codes), shared with their owner.
+    void setGrabbedKeys(std::shared_ptr<const std::vector<std::int32_t>> keys) {
+        keys_ = std::move(keys);
+    }
+    /// Installs the bindings again when the modifiers or the keys changed; cheap
+    /// otherwise (called whenever the event loop is about to sleep).
+    void refreshBindings();
+    /// Removes every binding installed.
+    void removeBindings();
+    /// While false (a modal alert runs), key events are not handed to the taps.
+    void setServiced(std::function<bool()> serviced) { serviced_ = std::move(serviced); }
+
+    /// A binding event from sway's event connection.
+    void bindingEvent(const nlohmann::json& event);
+    /// A key event of a window of the agent's, with the modifiers held before it. A
+    /// modifier key's event reports the modifiers after it.
+    void windowKey(const KeyEvent& event, bool isModifierKey, std::uint32_t modifierFlag);
+    /// One of the agent's windows got the keyboard (`flags` held now) or lost it.
+    void windowFocus(bool focused, std::uint32_t flags);
+
+    std::uint32_t heldFlags() const { return flags_; }
+
+private:
+    class Tap;
+    void changeFlags(std::uint32_t flags);
+    void deliver(const KeyEvent& event, bool toListeners = false);
+
+    SwayIpc& ipc_;
+    std::unique_ptr<XkbKeyboardLayout> layout_;
+    std::vector<Tap*> taps_;
+    std::function<std::uint32_t()> activation_;
+    std::shared_ptr<const std::vector<std::int32_t>> keys_;
+    std::vector<std::string> installed_;
+    std::uint32_t installedFlags_ = 0;
+    std::vector<std::int32_t> installedKeys_;
+    bool installedOnce_ = false;
+    std::function<bool()> serviced_;
+    std::uint32_t flags_ = 0;
+};
+
+}  // namespace kivrel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "base/Rect.h"
+#include "platform/WindowList.h"
+
+namespace kivrel {
+
+/// One output (screen) as sway lays it out: its rectangle in the layout's logical
+/// pixels and its scale.
+struct SwayOutput {
+    std::string name;
+    Rect logical;
+    double scale = 1;
+    bool focused = false;
+
+    /// The rectangle in the window list's space: X11's device pixels, where each screen
+    /// keeps its corner and its size is multiplied by its scale (as Qt places screens).
+    Rect device() const;
+    /// A logical rectangle on this output in the window list's space.
+    Rect toDevice(const Rect& logical) const;
+};
+
+/// What sway's layout tree says of the desktop, mapped onto the records the window
+/// model expects:
+///
+///     window        a view (a container with a pid) on an output's current workspace;
+///                   the scratchpad and the other workspaces are left out
+///     number        the container's id (what `[con_id=N]` names)
+///     bounds        `rect` plus the title bar above it (`deco_rect`'s height)
+///     title         `name`; ownerName `app_id`, else the X11 class of an XWayland view
+///     ownerPID      `pid`; none known: the window is an application of its own
+///     onScreen      false for the hidden tabs of a tabbed or stacked container
+///     order         front to back: a fullscreen view first, then the floating views
+///                   above the tiled ones, each group in the workspace's focus order
+///                   (the most recently focused first); the focused output first
+class SwayTree {
+public:
+    /// The outputs that are on, from `get_outputs` or the tree's output nodes.
+    static std::vector<SwayOutput> outputsOf(const nlohmann::json& outputs);
+    /// The windows of the visible workspaces, front to back; `focused` receives the
+    /// focused view's number (0: none).
+    static std::vector<WindowInfo> windowsOf(const nlohmann::json& tree, std::uint32_t& focused);
+
+private:
+    struct Walk;
+};
+
+}  // namespace kivrel
