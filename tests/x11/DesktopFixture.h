@@ -22,7 +22,8 @@
 #include <sstream>
 #include <thread>
 
-#include "Process.h"
+#include "../common/FileWaits.h"
+#include "../common/Process.h"
 #include "linux/FilePreferences.h"
 #include "model/SelectionMoves.h"
 #include "model/TBXWindowArray.h"
@@ -40,13 +41,6 @@ constexpr std::uint8_t kControl = 37, kAlt = 64, kShift = 50, kRight = 114, kLef
 
 /// How long a person takes between pressing a key and letting go, or between keys.
 constexpr auto kKeyGap = std::chrono::milliseconds(300);
-
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct WindowManager {
     const char* name;
@@ -132,29 +126,6 @@ protected:
             while (xcb_generic_event_t* e = xcb_poll_for_event(watcher_)) std::free(e);
         }
         return true;
-    }
-
-    /// Waits until the file's text satisfies the predicate, looking again whenever the
-    /// file is written.
-    bool waitForFile(const fs::path& path, const std::function<bool(const std::string&)>& predicate,
-                     double seconds = 10) {
-        const int notify = ::inotify_init1(IN_CLOEXEC);
-        ::inotify_add_watch(notify, path.parent_path().c_str(),
-                            IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        bool met;
-        while (!(met = predicate(readFile(path)))) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            pollfd fd{notify, POLLIN, 0};
-            if (::poll(&fd, 1, static_cast<int>(left.count())) > 0) {
-                char buffer[4096];
-                [[maybe_unused]] auto n = ::read(notify, buffer, sizeof buffer);
-            }
-        }
-        ::close(notify);
-        return met;
     }
 
     // --- the desktop ---------------------------------------------------------------

@@ -404,19 +404,27 @@ void AgentProcess::listenToSway() {
         Parts& q = *parts_;
         for (const SwayIpc::Message& m : q.swayEvents->readEvents()) {
             if (m.type == SwayIpc::kBindingEvent) q.swayKeyboard->bindingEvent(m.payload);
-            if (m.type == SwayIpc::kShutdownEvent) q.application->terminate();
+            if (m.type == SwayIpc::kShutdownEvent) endWithSway();
         }
-        if (q.swayEvents->lost()) {
-            // Sway went away: the session is over for the agent.
-            q.swayNotifier->setEnabled(false);
-            q.application->terminate();
-        }
+        // Sway went away: the session is over for the agent.
+        if (q.swayEvents->lost()) endWithSway();
     });
     // Changed keys or modifiers in the settings install the bindings again.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      [this] {
                          if (!parts_->sway->lost()) parts_->swayKeyboard->refreshBindings();
                      });
+}
+
+void AgentProcess::endWithSway() {
+    // The agent's windows and its Wayland connection go with sway, and Qt ends a process
+    // whose connection broke at once, with code 1: the agent says now that it terminates
+    // and ends before that can happen.
+    parts_->swayNotifier->setEnabled(false);
+    terminate();
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(0);
 }
 
 void AgentProcess::shortenReminderWait() {

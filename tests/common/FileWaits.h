@@ -1,0 +1,46 @@
+#pragma once
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace kivrel::test {
+
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Waits until the file's text satisfies the predicate, looking again whenever a file of
+/// its folder is written or made.
+inline bool waitForFile(const std::filesystem::path& path,
+                        const std::function<bool(const std::string&)>& predicate,
+                        double seconds = 10) {
+    const int notify = ::inotify_init1(IN_CLOEXEC);
+    ::inotify_add_watch(notify, path.parent_path().c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    bool met;
+    while (!(met = predicate(readFile(path)))) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd fd{notify, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left.count())) > 0) {
+            char buffer[4096];
+            [[maybe_unused]] auto n = ::read(notify, buffer, sizeof buffer);
+        }
+    }
+    ::close(notify);
+    return met;
+}
+
+}  // namespace kivrel::test

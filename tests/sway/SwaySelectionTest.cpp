@@ -1,0 +1,133 @@
+// The agent on a headless sway: selections over foot terminals, tiled and floating,
+// driven by a virtual keyboard with a person's gaps between the keys.
+#include <signal.h>
+
+#include "SwayDesktop.h"
+
+namespace kivrel::test {
+namespace {
+
+class SwaySelectionTest : public SwayDesktop {
+protected:
+    /// Two tiled terminals side by side, and two floating ones that overlap each other
+    /// over the left one; "floatB" has the focus.
+    void fourWindows() {
+        for (const char* title : {"left", "right", "floatA", "floatB"})
+            ASSERT_NO_FATAL_FAILURE(addFoot(title));
+        ASSERT_NO_FATAL_FAILURE(placeFloating("floatA", 100, 150, 400, 300));
+        ASSERT_NO_FATAL_FAILURE(placeFloating("floatB", 320, 330, 400, 300));
+        ASSERT_NO_FATAL_FAILURE(focus("floatA"));
+        ASSERT_NO_FATAL_FAILURE(focus("floatB"));
+        ASSERT_NO_FATAL_FAILURE(findSamplePoints());
+        ASSERT_NO_FATAL_FAILURE(startAgent());
+    }
+
+    /// For each window, a point of it that shows: no window in front of it covers it.
+    void findSamplePoints() {
+        const std::vector<WindowInfo> all = windows();
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const WindowInfo& w = *it;
+            const Rect& f = w.bounds;
+            for (int y = static_cast<int>(f.y + f.height) - 10;
+                 y > f.y && !samples_.count(*w.title); y -= 10)
+                for (int x = static_cast<int>(f.x) + 10; x < f.x + f.width; x += 10) {
+                    const bool shows = std::none_of(all.begin(), it, [&](const WindowInfo& o) {
+                        return inside(o.bounds, x, y);
+                    });
+                    if (!shows) continue;
+                    samples_[*w.title] = {x, y};
+                    break;
+                }
+            ASSERT_TRUE(samples_.count(*w.title))
+                << "no point of " << *w.title << " shows: " << describe(all);
+        }
+    }
+
+    /// The windows the commands select, one after another, from the focused window.
+    std::vector<std::string> expectedWay(const std::vector<std::size_t>& commands) {
+        std::vector<std::string> way;
+        for (std::size_t n = 1; n <= commands.size(); ++n)
+            way.push_back(expectedAfter({commands.begin(), commands.begin() + n}));
+        return way;
+    }
+};
+
+TEST_F(SwaySelectionTest, ArrowsAndTheUnderKeyMoveTheSelectionAndLettingGoFocusesIt) {
+    ASSERT_NO_FATAL_FAILURE(fourWindows());
+    // Left, under (the slash key), right, by the navigation rules on sway's window list.
+    const std::vector<std::string> way = expectedWay({3, 4, 1});
+    const std::vector<std::string> keysOfWay = {"Left", "slash", "Right"};
+    std::string current = "floatB";
+    Process keys = selection(keysOfWay);
+    ASSERT_NO_FATAL_FAILURE(expectLogLine("Kivrel agent:    ActivateOverlay", 0));
+    ASSERT_NO_FATAL_FAILURE(expectOverlayOn(current));
+    for (std::size_t i = 0; i < way.size(); ++i) {
+        ASSERT_NE(way[i], current) << "a step of the test's way that does not move";
+        const std::string moved =
+            "Kivrel agent:    moveOverlayToWindow:" + std::to_string(idOf(way[i]));
+        ASSERT_NO_FATAL_FAILURE(expectLogLine(moved, linesSaying(moved)))
+            << "after " << keysOfWay[i];
+        ASSERT_NO_FATAL_FAILURE(expectOverlayOn(way[i])) << "after " << keysOfWay[i];
+        current = way[i];
+    }
+    EXPECT_EQ(keys.join(), 0);
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == current && !agentWindowShows(); }))
+        << "focused: " << focusedTitle() << "; " << log();
+
+    // A second selection in a row starts on the window the first one brought forward.
+    const std::string next = expectedAfter({1});
+    keys = selection({"Right"}, 300);
+    EXPECT_EQ(keys.join(), 0);
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == next && !agentWindowShows(); }))
+        << "focused: " << focusedTitle() << ", expected " << next << "; " << log();
+}
+
+TEST_F(SwaySelectionTest, EscapeReturnsToTheWindowWhereTheSelectionStarted) {
+    ASSERT_NO_FATAL_FAILURE(fourWindows());
+    const std::string right = expectedAfter({1});
+    Process keys = selection({"Right", "Escape"});
+    const std::string moved = "Kivrel agent:    moveOverlayToWindow:" + std::to_string(idOf(right));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine(moved, 0));
+    ASSERT_NO_FATAL_FAILURE(expectOverlayOn(right));
+    EXPECT_EQ(keys.join(), 0);
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == "floatB" && !agentWindowShows(); }))
+        << "focused: " << focusedTitle() << "; " << log();
+}
+
+TEST_F(SwaySelectionTest, TheAgentRemovesItsBindingsWhenEndedAndEndsWithSway) {
+    ASSERT_NO_FATAL_FAILURE(fourWindows());
+    // A binding of the test's own marks the end of what the keys below set off.
+    ASSERT_TRUE(ipc_->runCommand("bindsym Ctrl+Mod1+F12 nop test-marker"));
+    auto heardAfterMarker = [&](const std::string& command) {
+        heard_.clear();
+        tap("Right");
+        tap("F12");
+        EXPECT_TRUE(waitFor([&] {
+            return std::any_of(heard_.begin(), heard_.end(), [](const SwayIpc::Message& m) {
+                return m.payload.dump().find("test-marker") != std::string::npos;
+            });
+        }));
+        return std::any_of(heard_.begin(), heard_.end(), [&](const SwayIpc::Message& m) {
+            return m.payload.dump().find(command) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(heardAfterMarker("nop kivrel key 124")) << "the agent's binding is not there";
+
+    ::kill(agent_.pid(), SIGTERM);
+    EXPECT_EQ(agent_.join(), 0) << log();
+    EXPECT_FALSE(heardAfterMarker("nop kivrel")) << "a binding of the agent's outlived it";
+    EXPECT_TRUE(windows().size() == 4 && !agentWindowShows());
+
+    // Sway ends: the agent ends with it. Whichever it hears first, sway's shutdown event
+    // (the agent says it terminates and ends with 0) or its Wayland connection breaking
+    // (Qt ends the process with 1 and says so).
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    ipc_->runCommand("exit");
+    const int code = agent_.join();
+    const bool said = code == 0 ? log().find("applicationWillTerminate") != std::string::npos
+                                : log().find("Wayland connection broke") != std::string::npos;
+    EXPECT_TRUE((code == 0 || code == 1) && said) << "exit code " << code << ": " << log();
+}
+
+}  // namespace
+}  // namespace kivrel::test
