@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../x11/Process.h"
+#include "../common/Process.h"
 #include "base/Constants.h"
 #include "qt/DBusNotifications.h"
 

@@ -20,14 +20,11 @@ TEST(SessionBackend, TheEnvironmentChoosesTheDesktop) {
     const Case cases[] = {
         {"X11", {{"DISPLAY", ":0"}}, Kind::kX11, ""},
         {"i3 on X11", {{"DISPLAY", ":0"}, {"I3SOCK", "/run/i3"}}, Kind::kX11, ""},
-        {"sway",
-         {{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/sway"}},
-         Kind::kSway,
-         "sway"},
+        {"sway", {{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/sway"}}, Kind::kSway, ""},
         {"another Wayland desktop",
          {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
          Kind::kUnsupportedWayland,
-         "this Wayland desktop (GNOME)"},
+         "this Wayland desktop (GNOME) yet; it works on X11 sessions and on sway"},
         {"XWayland: both displays",
          {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}},
          Kind::kUnsupportedWayland,
@@ -54,7 +51,8 @@ TEST(SessionBackend, TheEnvironmentChoosesTheDesktop) {
         });
         EXPECT_EQ(b.kind, c.kind) << c.name;
         EXPECT_NE(b.message().find(c.said), std::string::npos) << c.name << ": " << b.message();
-        EXPECT_EQ(b.message().empty(), c.kind == Kind::kX11) << c.name;
+        // The desktops the agent works on need no message.
+        EXPECT_EQ(b.message().empty(), c.kind == Kind::kX11 || c.kind == Kind::kSway) << c.name;
     }
 }
 
