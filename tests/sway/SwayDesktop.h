@@ -35,7 +35,11 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;
 
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    /// A pixel; black outside the picture.
+    std::uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
     /// The overlay's tint: the selection colour (blue by default) laid over a window.
     bool tinted(int x, int y) const {
         const std::uint32_t p = at(x, y);

@@ -10,12 +10,15 @@ namespace {
 class SwaySelectionTest : public SwayDesktop {
 protected:
     /// Two tiled terminals side by side, and two floating ones that overlap each other
-    /// over the left one; "floatB" has the focus.
-    void fourWindows() {
+    /// over the left one; "floatB" has the focus. On an output at `scale` sway's layout
+    /// has that many times fewer pixels.
+    void fourWindows(int scale = 1) {
         for (const char* title : {"left", "right", "floatA", "floatB"})
             ASSERT_NO_FATAL_FAILURE(addFoot(title));
-        ASSERT_NO_FATAL_FAILURE(placeFloating("floatA", 100, 150, 400, 300));
-        ASSERT_NO_FATAL_FAILURE(placeFloating("floatB", 320, 330, 400, 300));
+        ASSERT_NO_FATAL_FAILURE(
+            placeFloating("floatA", 100 / scale, 150 / scale, 400 / scale, 300 / scale));
+        ASSERT_NO_FATAL_FAILURE(
+            placeFloating("floatB", 320 / scale, 330 / scale, 400 / scale, 300 / scale));
         ASSERT_NO_FATAL_FAILURE(focus("floatA"));
         ASSERT_NO_FATAL_FAILURE(focus("floatB"));
         ASSERT_NO_FATAL_FAILURE(findSamplePoints());
@@ -28,9 +31,11 @@ protected:
         for (auto it = all.begin(); it != all.end(); ++it) {
             const WindowInfo& w = *it;
             const Rect& f = w.bounds;
-            for (int y = static_cast<int>(f.y + f.height) - 10;
+            // On the screen (1440x900) only: a window may reach past it.
+            for (int y = static_cast<int>(std::min(f.y + f.height, 900.0f)) - 10;
                  y > f.y && !samples_.count(*w.title); y -= 10)
-                for (int x = static_cast<int>(f.x) + 10; x < f.x + f.width; x += 10) {
+                for (int x = static_cast<int>(f.x) + 10; x < std::min(f.x + f.width, 1440.0f);
+                     x += 10) {
                     const bool shows = std::none_of(all.begin(), it, [&](const WindowInfo& o) {
                         return inside(o.bounds, x, y);
                     });
@@ -91,6 +96,20 @@ TEST_F(SwaySelectionTest, EscapeReturnsToTheWindowWhereTheSelectionStarted) {
     ASSERT_NO_FATAL_FAILURE(expectOverlayOn(right));
     EXPECT_EQ(keys.join(), 0);
     EXPECT_TRUE(waitFor([&] { return focusedTitle() == "floatB" && !agentWindowShows(); }))
+        << "focused: " << focusedTitle() << "; " << log();
+}
+
+TEST_F(SwaySelectionTest, OnAnOutputAtScaleTwoTheOverlayLiesOnTheSelectedWindow) {
+    // Sway lays windows out in logical pixels; the screen has twice as many.
+    ASSERT_TRUE(ipc_->runCommand("output HEADLESS-1 scale 2"));
+    ASSERT_NO_FATAL_FAILURE(fourWindows(2));
+    const std::string next = expectedAfter({3});
+    Process keys = selection({"Left"});
+    const std::string moved = "Kivrel agent:    moveOverlayToWindow:" + std::to_string(idOf(next));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine(moved, 0));
+    ASSERT_NO_FATAL_FAILURE(expectOverlayOn(next));
+    EXPECT_EQ(keys.join(), 0);
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == next && !agentWindowShows(); }))
         << "focused: " << focusedTitle() << "; " << log();
 }
 
