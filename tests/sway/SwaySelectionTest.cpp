@@ -113,13 +113,13 @@ TEST_F(SwaySelectionTest, OnAnOutputAtScaleTwoTheOverlayLiesOnTheSelectedWindow)
         << "focused: " << focusedTitle() << "; " << log();
 }
 
-TEST_F(SwaySelectionTest, TheAgentRemovesItsBindingsWhenEndedAndEndsWithSway) {
+TEST_F(SwaySelectionTest, TheBindingsFollowTheKeysAndGoWhenTheAgentEndsAndItEndsWithSway) {
     ASSERT_NO_FATAL_FAILURE(fourWindows());
     // A binding of the test's own marks the end of what the keys below set off.
     ASSERT_TRUE(ipc_->runCommand("bindsym Ctrl+Mod1+F12 nop test-marker"));
-    auto heardAfterMarker = [&](const std::string& command) {
+    auto heardAfterMarker = [&](const std::string& command, const std::string& key = "Right") {
         heard_.clear();
-        tap("Right");
+        tap(key);
         tap("F12");
         EXPECT_TRUE(waitFor([&] {
             return std::any_of(heard_.begin(), heard_.end(), [](const SwayIpc::Message& m) {
@@ -131,6 +131,19 @@ TEST_F(SwaySelectionTest, TheAgentRemovesItsBindingsWhenEndedAndEndsWithSway) {
         });
     };
     EXPECT_TRUE(heardAfterMarker("nop kivrel key 124")) << "the agent's binding is not there";
+
+    // Right moved to D in the preferences: the agent binds D instead.
+    FilePreferences settings;
+    settings.setValue("moveRightHotKey", Value::dictionary({{"keycode", Value::string("2")}}),
+                      "org.kivrel.Kivrel");
+    ASSERT_TRUE(settings.synchronize("org.kivrel.Kivrel"));
+    Process notice({"gdbus", "emit", "--session", "--object-path", "/org/kivrel/Notifications",
+                    "--signal", "org.kivrel.Notifications.Notification",
+                    "Kivrel Preferences Changed", "org.kivrel.Kivrel", "true", "@a{sv} {}"});
+    ASSERT_EQ(notice.join(), 0);
+    EXPECT_TRUE(waitFor([&] { return heardAfterMarker("nop kivrel key 2", "d"); }))
+        << "D is not bound: " << log();
+    EXPECT_FALSE(heardAfterMarker("nop kivrel key 124")) << "Right is still bound";
 
     ::kill(agent_.pid(), SIGTERM);
     EXPECT_EQ(agent_.join(), 0) << log();
