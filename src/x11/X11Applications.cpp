@@ -47,6 +47,9 @@ bool X11Applications::raise(std::int32_t pid, std::uint64_t element) {
             xcb_configure_window_checked(x_.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above),
             "raising a window");
     }
+    // The stacking read this turn is kept: bringing the application forward next puts
+    // the raised window first (`raised_`) whether or not the window manager has
+    // restacked it yet.
     if (ok) raised_[pid] = window;
     x_.flush();
     return ok;
@@ -76,6 +79,11 @@ std::optional<std::string> X11Applications::frontmostBundleIdentifier() {
 }
 
 void X11Applications::activate(xcb_window_t window) {
+    activateNow(window);
+    x_.newTurn();  // the stacking and focus change: what is read next is read anew
+}
+
+void X11Applications::activateNow(xcb_window_t window) {
     x_.log("       activating window " + std::to_string(window) + " at server time " +
            std::to_string(x_.lastServerTime()));
     if (x_.hasEwmhWindowManager()) {
@@ -95,8 +103,16 @@ void X11Applications::activate(xcb_window_t window) {
 
 bool X11Applications::setFrontProcess(std::int32_t pid, bool frontWindowOnly) {
     if (!exists(pid)) return false;
-    std::vector<xcb_window_t> mine = windowsOf(pid);
     auto raised = raised_.find(pid);
+    if (frontWindowOnly && raised != raised_.end()) {
+        // The window raised just before is the application's front window: it comes
+        // forward without the application's windows being listed again.
+        activate(raised->second);
+        raised_.erase(raised);
+        x_.flush();
+        return true;
+    }
+    std::vector<xcb_window_t> mine = windowsOf(pid);
     if (raised != raised_.end()) {
         // The window raised just before is the application's front window now.
         auto it = std::find(mine.begin(), mine.end(), raised->second);

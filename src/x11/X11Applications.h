@@ -44,6 +44,7 @@ public:
     void activate(xcb_window_t window);
 
 private:
+    void activateNow(xcb_window_t window);
     std::vector<xcb_window_t> windowsOf(std::int32_t pid);
 
     XcbConnection& x_;

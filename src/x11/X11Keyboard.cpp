@@ -177,6 +177,14 @@ bool X11Keyboard::grabKeys() {
     grabbedFor_ = grabbedKeys_ ? *grabbedKeys_ : std::vector<std::int32_t>{};
     const std::uint16_t held = modifierState_ & (kShift | kControl | kAlt | kSuper);
     bool refused = wholeKeyboard_;  // asked for: taken below as if a chord were refused
+    // All grabs are sent before any answer is read: one round trip for all of them,
+    // not one per grab (a selection starts with them).
+    struct Asked {
+        xcb_void_cookie_t cookie;
+        std::uint8_t keycode;
+        std::uint16_t mods;
+    };
+    std::vector<Asked> asked;
     for (std::int32_t code : wholeKeyboard_ ? std::vector<std::int32_t>{} : grabbedFor_) {
         auto keycode = code >= 0
                            ? EvdevKeyMap::xKeycodeForVirtualKey(static_cast<std::uint16_t>(code))
@@ -185,14 +193,17 @@ bool X11Keyboard::grabKeys() {
         for (std::uint16_t extra :
              {std::uint16_t{0}, kLock, kNumLock, static_cast<std::uint16_t>(kLock | kNumLock)}) {
             const auto mods = static_cast<std::uint16_t>(held | extra);
-            int error = x_.errorOf(xcb_grab_key_checked(x_.get(), 1, x_.root(), mods,
-                                                        static_cast<std::uint8_t>(*keycode),
-                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-            if (error == 0)
-                grabs_.emplace_back(static_cast<std::uint8_t>(*keycode), mods);
-            else
-                refused = true;
+            const auto key = static_cast<std::uint8_t>(*keycode);
+            asked.push_back({xcb_grab_key_checked(x_.get(), 1, x_.root(), mods, key,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                             key, mods});
         }
+    }
+    for (const Asked& a : asked) {
+        if (x_.errorOf(a.cookie) == 0)
+            grabs_.emplace_back(a.keycode, a.mods);
+        else
+            refused = true;
     }
     if (refused) {
         // Another client (the window manager, usually) owns one of the chords: take the

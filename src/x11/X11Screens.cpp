@@ -28,6 +28,15 @@ std::optional<std::vector<Rect>> X11Screens::parseOverride(const std::string& te
 std::vector<Rect> X11Screens::monitors() {
     if (const char* override = std::getenv("KIVREL_SCREENS"))
         if (auto frames = parseOverride(override)) return *frames;
+    const std::uint64_t turn = x_.turn();
+    if (monitorsTurn_ != turn) {
+        monitors_ = readMonitors();
+        monitorsTurn_ = turn;
+    }
+    return monitors_;
+}
+
+std::vector<Rect> X11Screens::readMonitors() {
     std::vector<Rect> frames;
     if (x_.hasRandr()) {
         XcbReply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(

@@ -26,7 +26,12 @@ public:
     static std::optional<std::vector<Rect>> parseOverride(const std::string& text);
 
 private:
+    std::vector<Rect> readMonitors();
+
     XcbConnection& x_;
+    // The monitors as read in the connection's current turn.
+    std::uint64_t monitorsTurn_ = 0;
+    std::vector<Rect> monitors_;
 };
 
 }  // namespace kivrel

@@ -19,6 +19,11 @@ struct Pending {
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
     xcb_get_property_cookie_t netName, wmClass, pid, type, state, desktop, extents, shadow;
+    // Asked with the others, so that no second round is needed: the ICCCM title for
+    // a window without an EWMH one, the server's client pid for one without _NET_WM_PID.
+    xcb_get_property_cookie_t wmName;
+    xcb_res_query_client_ids_cookie_t client;
+    bool askedClient;
 };
 
 /// Left, right, top and bottom, as _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS hold them.
@@ -76,16 +81,17 @@ bool contains(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom) {
 
 }  // namespace
 
-/// What a window did not tell in the first round: its title (no _NET_WM_NAME) or its
-/// process (no _NET_WM_PID). Asked for in a second round, for those windows only.
-struct X11WindowList::Missing {
-    std::size_t entry;
-    bool title, process;
-    xcb_get_property_cookie_t name{};
-    xcb_res_query_client_ids_cookie_t client{};
-};
-
 std::vector<xcb_window_t> X11WindowList::stackingFrontToBack(bool& managed) {
+    const std::uint64_t turn = x_.turn();
+    if (stackingTurn_ != turn) {
+        stacking_ = readStacking(stackingManaged_);
+        stackingTurn_ = turn;
+    }
+    managed = stackingManaged_;
+    return stacking_;
+}
+
+std::vector<xcb_window_t> X11WindowList::readStacking(bool& managed) {
     managed = x_.hasEwmhWindowManager();
     const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(x_.get(), x_.root());
     const auto activeCookie = xcb_ewmh_get_active_window(x_.ewmh(), x_.screenNumber());
@@ -181,6 +187,26 @@ void X11WindowList::orderByServerStacking(std::vector<xcb_window_t>& clients,
 
 std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_window_t>& windows,
                                                           bool managed) {
+    const std::uint64_t turn = x_.turn();
+    if (describedTurn_ != turn) {
+        described_.clear();
+        describedTurn_ = turn;
+    }
+    std::vector<xcb_window_t> unknown;
+    for (xcb_window_t w : windows)
+        if (!described_.count(w)) unknown.push_back(w);
+    if (!unknown.empty()) {
+        for (xcb_window_t w : unknown) described_[w] = std::nullopt;
+        for (Entry& e : describeNow(unknown, managed)) described_[e.info.number] = std::move(e);
+    }
+    std::vector<Entry> entries;
+    for (xcb_window_t w : windows)
+        if (const auto& e = described_[w]) entries.push_back(*e);
+    return entries;
+}
+
+std::vector<X11WindowList::Entry> X11WindowList::describeNow(
+    const std::vector<xcb_window_t>& windows, bool managed) {
     xcb_connection_t* c = x_.get();
     xcb_ewmh_connection_t* ewmh = x_.ewmh();
     const auto desktopCookie = xcb_ewmh_get_current_desktop(ewmh, x_.screenNumber());
@@ -189,13 +215,26 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (xcb_window_t w : windows) {
-        pending.push_back({w, xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
+        pending.push_back({w,
+                           xcb_get_window_attributes(c, w),
+                           xcb_get_geometry(c, w),
                            xcb_translate_coordinates(c, w, x_.root(), 0, 0),
-                           xcb_ewmh_get_wm_name(ewmh, w), xcb_icccm_get_wm_class(c, w),
-                           xcb_ewmh_get_wm_pid(ewmh, w), xcb_ewmh_get_wm_window_type(ewmh, w),
-                           xcb_ewmh_get_wm_state(ewmh, w), xcb_ewmh_get_wm_desktop(ewmh, w),
+                           xcb_ewmh_get_wm_name(ewmh, w),
+                           xcb_icccm_get_wm_class(c, w),
+                           xcb_ewmh_get_wm_pid(ewmh, w),
+                           xcb_ewmh_get_wm_window_type(ewmh, w),
+                           xcb_ewmh_get_wm_state(ewmh, w),
+                           xcb_ewmh_get_wm_desktop(ewmh, w),
                            xcb_ewmh_get_frame_extents(ewmh, w),
-                           xcb_get_property(c, 0, w, shadowAtom, XCB_ATOM_CARDINAL, 0, 4)});
+                           xcb_get_property(c, 0, w, shadowAtom, XCB_ATOM_CARDINAL, 0, 4),
+                           xcb_icccm_get_wm_name(c, w),
+                           {},
+                           x_.hasClientPids()});
+        if (pending.back().askedClient) {
+            const xcb_res_client_id_spec_t clientOfWindow{w,
+                                                          XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            pending.back().client = xcb_res_query_client_ids(c, 1, &clientOfWindow);
+        }
     }
     std::uint32_t currentDesktop = 0;
     const bool haveDesktop =
@@ -203,7 +242,6 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
         managed;
 
     std::vector<Entry> entries;
-    std::vector<Missing> missing;
     for (const Pending& p : pending) {
         XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, p.attributes, nullptr));
@@ -220,6 +258,12 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
             info.title = keptTitle(utf8.strings, utf8.strings_len);
             xcb_ewmh_get_utf8_strings_reply_wipe(&utf8);
         }
+        xcb_icccm_get_text_property_reply_t text;
+        if (xcb_icccm_get_wm_name_reply(c, p.wmName, &text, nullptr)) {
+            if (!info.title)
+                info.title = keptTitle(text.name, static_cast<std::size_t>(text.name_len));
+            xcb_icccm_get_text_property_reply_wipe(&text);
+        }
         xcb_icccm_get_wm_class_reply_t wmClass;
         if (xcb_icccm_get_wm_class_reply(c, p.wmClass, &wmClass, nullptr)) {
             if (wmClass.class_name) info.ownerName = std::string(wmClass.class_name);
@@ -228,6 +272,11 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
         std::uint32_t pid = 0;
         if (xcb_ewmh_get_wm_pid_reply(ewmh, p.pid, &pid, nullptr))
             info.ownerPID = static_cast<std::int32_t>(pid);
+        // The process the client names, else the one the server knows, else none: the
+        // window then stands for itself (Xt and Motif programs, clients of other hosts).
+        const std::int32_t serverPid = p.askedClient ? clientPid(c, p.client) : 0;
+        if (info.ownerPID <= 0)
+            info.ownerPID = serverPid > 0 ? serverPid : windowAsApplication(info.number);
 
         bool hidden = false;
         xcb_ewmh_get_atoms_reply_t type;
@@ -279,39 +328,9 @@ std::vector<X11WindowList::Entry> X11WindowList::describe(const std::vector<xcb_
                        static_cast<float>(position->dst_y) - top,
                        static_cast<float>(geometry->width) + left + right,
                        static_cast<float>(geometry->height) + top + bottom};
-        if (!info.title || info.ownerPID <= 0)
-            missing.push_back({entries.size(), !info.title, info.ownerPID <= 0});
         entries.push_back(std::move(e));
     }
-    completeTitlesAndProcesses(entries, missing);
     return entries;
-}
-
-void X11WindowList::completeTitlesAndProcesses(std::vector<Entry>& entries,
-                                               std::vector<Missing>& missing) {
-    xcb_connection_t* c = x_.get();
-    for (Missing& m : missing) {
-        const xcb_window_t w = entries[m.entry].info.number;
-        if (m.title) m.name = xcb_icccm_get_wm_name(c, w);
-        if (m.process && x_.hasClientPids()) {
-            const xcb_res_client_id_spec_t clientOfWindow{w,
-                                                          XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            m.client = xcb_res_query_client_ids(c, 1, &clientOfWindow);
-        }
-    }
-    for (const Missing& m : missing) {
-        WindowInfo& info = entries[m.entry].info;
-        xcb_icccm_get_text_property_reply_t text;
-        if (m.title && xcb_icccm_get_wm_name_reply(c, m.name, &text, nullptr)) {
-            info.title = keptTitle(text.name, static_cast<std::size_t>(text.name_len));
-            xcb_icccm_get_text_property_reply_wipe(&text);
-        }
-        if (!m.process) continue;
-        // The process the client names, else the one the server knows, else none: the
-        // window then stands for itself (Xt and Motif programs, clients of other hosts).
-        const std::int32_t serverPid = x_.hasClientPids() ? clientPid(c, m.client) : 0;
-        info.ownerPID = serverPid > 0 ? serverPid : windowAsApplication(info.number);
-    }
 }
 
 xcb_atom_t X11WindowList::gtkFrameExtents() {
@@ -333,6 +352,15 @@ std::vector<X11WindowList::Entry> X11WindowList::windowsOfProcess(std::int32_t p
         std::vector<Entry> entry = describe({alone}, managed);
         std::erase_if(entry, [pid](const Entry& e) { return e.info.ownerPID != pid; });
         return entry;
+    }
+    // Every window read this turn already (a selection's snapshot): sorted out from that.
+    const std::uint64_t turn = x_.turn();
+    if (describedTurn_ == turn &&
+        std::all_of(windows.begin(), windows.end(),
+                    [this](xcb_window_t w) { return described_.count(w) != 0; })) {
+        std::vector<Entry> mine = describe(windows, managed);
+        std::erase_if(mine, [pid](const Entry& e) { return e.info.ownerPID != pid; });
+        return mine;
     }
     // Windows that name their process are sorted out here; the others are described
     // (which asks the server for their process) and sorted out after.

@@ -53,17 +53,19 @@ public:
     std::vector<Entry> windowsOfProcess(std::int32_t pid);
 
 private:
+    /// The stacking order read once a turn of the event loop.
     std::vector<xcb_window_t> stackingFrontToBack(bool& managed);
+    std::vector<xcb_window_t> readStacking(bool& managed);
     std::vector<xcb_window_t> childrenOfRoot(xcb_query_tree_cookie_t cookie);
     std::vector<xcb_window_t> managedClients();
     /// Puts the clients (bottom to top) in the order in which the server stacks the
     /// root's children that hold them.
     void orderByServerStacking(std::vector<xcb_window_t>& clients,
                                const std::vector<xcb_window_t>& rootChildren);
+    /// The windows' entries, in their order (windows gone are left out). Entries read
+    /// earlier in the same turn of the event loop are not asked again.
     std::vector<Entry> describe(const std::vector<xcb_window_t>& windows, bool managed);
-    struct Missing;
-    /// Asks, in one more round, for the titles and processes the first round lacked.
-    void completeTitlesAndProcesses(std::vector<Entry>& entries, std::vector<Missing>& missing);
+    std::vector<Entry> describeNow(const std::vector<xcb_window_t>& windows, bool managed);
 
     /// The atom of the client-side shadow's extents, interned at the first snapshot.
     xcb_atom_t gtkFrameExtents();
@@ -71,6 +73,12 @@ private:
     XcbConnection& x_;
     xcb_atom_t gtkFrameExtents_ = XCB_ATOM_NONE;
     xcb_window_t focused_ = XCB_NONE;
+    // What was read in the connection's current turn (see `XcbConnection::turn`).
+    std::uint64_t stackingTurn_ = 0;
+    std::vector<xcb_window_t> stacking_;
+    bool stackingManaged_ = false;
+    std::uint64_t describedTurn_ = 0;
+    std::unordered_map<xcb_window_t, std::optional<Entry>> described_;
     /// The root's child that holds each managed client, as last found.
     std::unordered_map<xcb_window_t, xcb_window_t> frames_;
 };

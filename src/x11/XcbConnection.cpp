@@ -70,15 +70,29 @@ XcbConnection::~XcbConnection() {
 }
 
 xcb_atom_t XcbConnection::atom(const char* name) {
+    // An atom lives as long as the server: asked once.
+    if (auto known = atoms_.find(name); known != atoms_.end()) return known->second;
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection_,
         xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
         nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    if (!reply) return XCB_ATOM_NONE;
+    atoms_[name] = reply->atom;
+    return reply->atom;
 }
 
 bool XcbConnection::hasEwmhWindowManager() {
     if (!ewmhReady_) return false;
+    const std::uint64_t now = turn();
+    // While answers are kept, a window manager found stays until its check window goes
+    // (it ends or is replaced): no question at every selection.
+    if (ewmhTurn_ == now || (perTurn_ && ewmhCheckWindow_ != XCB_NONE)) return ewmhWindowManager_;
+    ewmhTurn_ = now;
+    ewmhWindowManager_ = askForEwmhWindowManager();
+    return ewmhWindowManager_;
+}
+
+bool XcbConnection::askForEwmhWindowManager() {
     xcb_window_t check = XCB_NONE;
     if (!xcb_ewmh_get_supporting_wm_check_reply(
             &ewmh_, xcb_ewmh_get_supporting_wm_check(&ewmh_, root()), &check, nullptr))
@@ -86,9 +100,17 @@ bool XcbConnection::hasEwmhWindowManager() {
     // The check window names itself too, so a stale property of a window manager that
     // has gone is not taken for a running one.
     xcb_window_t again = XCB_NONE;
-    return xcb_ewmh_get_supporting_wm_check_reply(
-               &ewmh_, xcb_ewmh_get_supporting_wm_check(&ewmh_, check), &again, nullptr) &&
-           again == check;
+    if (!xcb_ewmh_get_supporting_wm_check_reply(
+            &ewmh_, xcb_ewmh_get_supporting_wm_check(&ewmh_, check), &again, nullptr) ||
+        again != check)
+        return false;
+    if (perTurn_) {
+        // Told when the check window is destroyed (see `dispatchPending`).
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, check, XCB_CW_EVENT_MASK, &mask);
+        ewmhCheckWindow_ = check;
+    }
+    return true;
 }
 
 bool XcbConnection::hasCompositingManager() {
@@ -100,6 +122,7 @@ bool XcbConnection::hasCompositingManager() {
 
 void XcbConnection::setWindowClass(std::uint32_t window, const std::string& instance,
                                    const std::string& className) {
+    newTurn();
     std::string value = instance;
     value += '\0';
     value += className;
@@ -130,6 +153,11 @@ void XcbConnection::dispatchPending() {
             log("       X error " + std::to_string(e->error_code) + " for request " +
                 std::to_string(e->major_code));
         } else {
+            if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY &&
+                reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == ewmhCheckWindow_) {
+                ewmhCheckWindow_ = XCB_NONE;  // the window manager is gone: ask again
+                ewmhTurn_ = 0;
+            }
             noteTimeOf(event);
             for (const EventHandler& handler : handlers_) handler(event);
         }

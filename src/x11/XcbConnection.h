@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,18 @@ public:
     xcb_screen_t* screen() const { return screen_; }
     int screenNumber() const { return screenNumber_; }
     int fd() const { return xcb_get_file_descriptor(connection_); }
+
+    /// Answers the server gave may be kept for the rest of a turn of the agent's event
+    /// loop (until it next sleeps, or until the agent changed the desktop itself): what
+    /// one selection reads several times (the window manager, the monitors, the window
+    /// list) is then asked once. Off by default: every question is asked anew.
+    void keepAnswersForATurn() { perTurn_ = true; }
+    /// Forgets the answers kept: the loop is about to sleep, or the agent changed the
+    /// desktop.
+    void newTurn() { ++turn_; }
+    /// The number of the current turn; a new one for every question while answers are
+    /// not kept.
+    std::uint64_t turn() { return perTurn_ ? turn_ : ++turn_; }
 
     /// Whether a window manager that follows EWMH runs (it names itself on the root).
     bool hasEwmhWindowManager();
@@ -83,6 +96,7 @@ private:
     XcbConnection() = default;
     bool initialise(std::string& error);
     void noteTimeOf(const xcb_generic_event_t* event);
+    bool askForEwmhWindowManager();
 
     xcb_connection_t* connection_ = nullptr;
     xcb_timestamp_t lastServerTime_ = XCB_CURRENT_TIME;
@@ -90,6 +104,12 @@ private:
     int screenNumber_ = 0;
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
+    bool perTurn_ = false;
+    std::uint64_t turn_ = 1;
+    std::uint64_t ewmhTurn_ = 0;
+    bool ewmhWindowManager_ = false;
+    xcb_window_t ewmhCheckWindow_ = XCB_NONE;  // the window manager's, while it is known
+    std::map<std::string, xcb_atom_t> atoms_;
     std::uint8_t xkbEventBase_ = 0;
     bool hasXtest_ = false;
     bool hasRandr_ = false;

@@ -232,6 +232,8 @@ void AgentProcess::makeX11Services() {
     Parts& p = *parts_;
     // Platform failures are told while "Debug" is on, as the agent's own lines are.
     p.x->setLog([this](const std::string& line) { debugLog(line); });
+    // What a selection reads several times is asked once a turn of the event loop.
+    p.x->keepAnswersForATurn();
     p.windowList = std::make_unique<X11WindowList>(*p.x);
     p.screens = std::make_unique<X11Screens>(*p.x);
     p.keyboard = std::make_unique<X11Keyboard>(*p.x);
@@ -372,6 +374,7 @@ void AgentProcess::listenToX11() {
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      [this] {
                          if (parts_->x->lost()) return;
+                         parts_->x->newTurn();
                          parts_->x->dispatchPending();
                          parts_->keyboard->refreshGrabs();
                          parts_->x->flush();
