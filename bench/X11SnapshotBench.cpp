@@ -106,9 +106,13 @@ Desktop& desktop() {
 void BM_X11Snapshot(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     desktop().grow(count);
+    // As the agent reads: answers kept for a turn of its event loop, each snapshot in
+    // a turn of its own (the window manager, once found, is not asked again).
+    desktop().x().keepAnswersForATurn();
     X11WindowList list(desktop().x());
     std::size_t seen = 0;
     for (auto _ : state) {
+        desktop().x().newTurn();
         auto snapshot = list.copyWindowInfo(21, 0);
         seen = snapshot ? snapshot->size() : 0;
         benchmark::DoNotOptimize(snapshot);

@@ -29,11 +29,27 @@ std::vector<Rect> X11Screens::monitors() {
     if (const char* override = std::getenv("KIVREL_SCREENS"))
         if (auto frames = parseOverride(override)) return *frames;
     const std::uint64_t turn = x_.turn();
-    if (monitorsTurn_ != turn) {
-        monitors_ = readMonitors();
-        monitorsTurn_ = turn;
-    }
+    if (monitorsTurn_ == turn || (following_ && !changed_)) return monitors_;
+    monitors_ = readMonitors();
+    monitorsTurn_ = turn;
+    changed_ = false;
+    if (x_.keepsAnswers() && !following_) followChanges();
     return monitors_;
+}
+
+void X11Screens::followChanges() {
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(x_.get(), &xcb_randr_id);
+    if (!x_.hasRandr() || !randr) return;
+    const std::uint8_t first = randr->first_event;
+    xcb_randr_select_input(x_.get(), x_.root(),
+                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                               XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    x_.addEventHandler([this, first](const xcb_generic_event_t* e) {
+        const std::uint8_t type = e->response_type & 0x7F;
+        if (type == first + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == first + XCB_RANDR_NOTIFY)
+            changed_ = true;
+    });
+    following_ = true;
 }
 
 std::vector<Rect> X11Screens::readMonitors() {

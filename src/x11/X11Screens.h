@@ -16,6 +16,8 @@ namespace kivrel {
 class X11Screens : public Screens {
 public:
     explicit X11Screens(XcbConnection& connection) : x_(connection) {}
+    X11Screens(const X11Screens&) = delete;
+    X11Screens& operator=(const X11Screens&) = delete;
 
     float mainScreenHeight() override;
     std::vector<Rect> screenFrames() override;
@@ -27,11 +29,16 @@ public:
 
 private:
     std::vector<Rect> readMonitors();
+    /// While the connection keeps answers, the monitors read stay until RandR tells of
+    /// a change (rare: no wake-ups of the idle agent).
+    void followChanges();
 
     XcbConnection& x_;
     // The monitors as read in the connection's current turn.
     std::uint64_t monitorsTurn_ = 0;
     std::vector<Rect> monitors_;
+    bool following_ = false;
+    bool changed_ = true;
 };
 
 }  // namespace kivrel

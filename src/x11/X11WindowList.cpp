@@ -19,11 +19,9 @@ struct Pending {
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
     xcb_get_property_cookie_t netName, wmClass, pid, type, state, desktop, extents, shadow;
-    // Asked with the others, so that no second round is needed: the ICCCM title for
-    // a window without an EWMH one, the server's client pid for one without _NET_WM_PID.
+    // Asked with the others: the ICCCM title, for a window without an EWMH one (xterm
+    // and the other Xt programs), so that no second round is needed for those.
     xcb_get_property_cookie_t wmName;
-    xcb_res_query_client_ids_cookie_t client;
-    bool askedClient;
 };
 
 /// Left, right, top and bottom, as _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS hold them.
@@ -215,26 +213,14 @@ std::vector<X11WindowList::Entry> X11WindowList::describeNow(
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (xcb_window_t w : windows) {
-        pending.push_back({w,
-                           xcb_get_window_attributes(c, w),
-                           xcb_get_geometry(c, w),
+        pending.push_back({w, xcb_get_window_attributes(c, w), xcb_get_geometry(c, w),
                            xcb_translate_coordinates(c, w, x_.root(), 0, 0),
-                           xcb_ewmh_get_wm_name(ewmh, w),
-                           xcb_icccm_get_wm_class(c, w),
-                           xcb_ewmh_get_wm_pid(ewmh, w),
-                           xcb_ewmh_get_wm_window_type(ewmh, w),
-                           xcb_ewmh_get_wm_state(ewmh, w),
-                           xcb_ewmh_get_wm_desktop(ewmh, w),
+                           xcb_ewmh_get_wm_name(ewmh, w), xcb_icccm_get_wm_class(c, w),
+                           xcb_ewmh_get_wm_pid(ewmh, w), xcb_ewmh_get_wm_window_type(ewmh, w),
+                           xcb_ewmh_get_wm_state(ewmh, w), xcb_ewmh_get_wm_desktop(ewmh, w),
                            xcb_ewmh_get_frame_extents(ewmh, w),
                            xcb_get_property(c, 0, w, shadowAtom, XCB_ATOM_CARDINAL, 0, 4),
-                           xcb_icccm_get_wm_name(c, w),
-                           {},
-                           x_.hasClientPids()});
-        if (pending.back().askedClient) {
-            const xcb_res_client_id_spec_t clientOfWindow{w,
-                                                          XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            pending.back().client = xcb_res_query_client_ids(c, 1, &clientOfWindow);
-        }
+                           xcb_icccm_get_wm_name(c, w)});
     }
     std::uint32_t currentDesktop = 0;
     const bool haveDesktop =
@@ -272,11 +258,6 @@ std::vector<X11WindowList::Entry> X11WindowList::describeNow(
         std::uint32_t pid = 0;
         if (xcb_ewmh_get_wm_pid_reply(ewmh, p.pid, &pid, nullptr))
             info.ownerPID = static_cast<std::int32_t>(pid);
-        // The process the client names, else the one the server knows, else none: the
-        // window then stands for itself (Xt and Motif programs, clients of other hosts).
-        const std::int32_t serverPid = p.askedClient ? clientPid(c, p.client) : 0;
-        if (info.ownerPID <= 0)
-            info.ownerPID = serverPid > 0 ? serverPid : windowAsApplication(info.number);
 
         bool hidden = false;
         xcb_ewmh_get_atoms_reply_t type;
@@ -330,7 +311,30 @@ std::vector<X11WindowList::Entry> X11WindowList::describeNow(
                        static_cast<float>(geometry->height) + top + bottom};
         entries.push_back(std::move(e));
     }
+    completeProcesses(entries);
     return entries;
+}
+
+void X11WindowList::completeProcesses(std::vector<Entry>& entries) {
+    // The process the client names, else the one the server knows (asked in one more
+    // round, for those windows only), else none: the window then stands for itself (Xt
+    // and Motif programs, clients of other hosts).
+    xcb_connection_t* c = x_.get();
+    std::vector<std::pair<Entry*, xcb_res_query_client_ids_cookie_t>> asked;
+    for (Entry& e : entries) {
+        if (e.info.ownerPID > 0) continue;
+        if (!x_.hasClientPids()) {
+            e.info.ownerPID = windowAsApplication(e.info.number);
+            continue;
+        }
+        const xcb_res_client_id_spec_t clientOfWindow{e.info.number,
+                                                      XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        asked.emplace_back(&e, xcb_res_query_client_ids(c, 1, &clientOfWindow));
+    }
+    for (auto& [e, cookie] : asked) {
+        const std::int32_t serverPid = clientPid(c, cookie);
+        e->info.ownerPID = serverPid > 0 ? serverPid : windowAsApplication(e->info.number);
+    }
 }
 
 xcb_atom_t X11WindowList::gtkFrameExtents() {

@@ -66,6 +66,8 @@ private:
     /// earlier in the same turn of the event loop are not asked again.
     std::vector<Entry> describe(const std::vector<xcb_window_t>& windows, bool managed);
     std::vector<Entry> describeNow(const std::vector<xcb_window_t>& windows, bool managed);
+    /// Asks the server for the processes of the windows that name none.
+    void completeProcesses(std::vector<Entry>& entries);
 
     /// The atom of the client-side shadow's extents, interned at the first snapshot.
     xcb_atom_t gtkFrameExtents();

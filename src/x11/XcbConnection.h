@@ -45,6 +45,7 @@ public:
     /// one selection reads several times (the window manager, the monitors, the window
     /// list) is then asked once. Off by default: every question is asked anew.
     void keepAnswersForATurn() { perTurn_ = true; }
+    bool keepsAnswers() const { return perTurn_; }
     /// Forgets the answers kept: the loop is about to sleep, or the agent changed the
     /// desktop.
     void newTurn() { ++turn_; }

@@ -98,6 +98,27 @@ TEST_P(X11MonitorsTest, PanelsLieWholeOnTheMonitorOfTheirWindow) {
     }
 }
 
+TEST_P(X11MonitorsTest, MonitorsSetWhileTheAgentRunsAreTheOnesItUses) {
+    // Low on the screen: its panel reaches below 900, the bottom of the left monitor
+    // set later, unless the agent knows of that monitor.
+    addXterm("low", 80, 10, 200, 800);
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    activate();  // one monitor over the whole screen
+    ASSERT_TRUE(waitFor([&] { return overlayOn("low"); })) << log();
+    release();
+    ASSERT_TRUE(waitFor([&] { return !overlay(); })) << log();
+    ASSERT_NO_FATAL_FAILURE(setMonitors(1024));
+    const Screenshot before = screenshot();
+    activate();
+    std::optional<Rect> panel;
+    ASSERT_TRUE(waitFor([&] {
+        panel = boundsOf(screenshot(), panelColour, &before);
+        return overlayOn("low") && panel && panel->height >= 70;
+    })) << log();
+    EXPECT_TRUE(containsRect(Rect{0, 0, 1440, 900}, *panel)) << "panel " << *panel;
+    release();
+}
+
 TEST_P(X11MonitorsTest, AMonitorAtTwiceTheScaleDrawsTheOutlineOnItsWindows) {
     ASSERT_NO_FATAL_FAILURE(setMonitors(900));
     ::setenv("QT_SCREEN_SCALE_FACTORS", "left=1;right=2", 1);
