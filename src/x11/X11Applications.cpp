@@ -38,9 +38,13 @@ bool X11Applications::raise(std::int32_t pid, std::uint64_t element) {
     const auto window = static_cast<xcb_window_t>(element);
     bool ok;
     if (x_.hasEwmhWindowManager()) {
-        ok = x_.check(xcb_ewmh_request_restack_window(x_.ewmh(), x_.screenNumber(), window,
-                                                      XCB_NONE, XCB_STACK_MODE_ABOVE),
-                      "raising a window");
+        // A request to the window manager is an event sent to the root window, which the
+        // server does not check against the window it names: waiting for its answer
+        // would cost a round trip and tell nothing. (An X error, were there one, is
+        // logged as it arrives.)
+        xcb_ewmh_request_restack_window(x_.ewmh(), x_.screenNumber(), window, XCB_NONE,
+                                        XCB_STACK_MODE_ABOVE);
+        ok = true;
     } else {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         ok = x_.check(
@@ -87,10 +91,11 @@ void X11Applications::activateNow(xcb_window_t window) {
     x_.log("       activating window " + std::to_string(window) + " at server time " +
            std::to_string(x_.lastServerTime()));
     if (x_.hasEwmhWindowManager()) {
-        x_.check(xcb_ewmh_request_change_active_window(x_.ewmh(), x_.screenNumber(), window,
-                                                       XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
-                                                       x_.lastServerTime(), XCB_NONE),
-                 "activating a window");
+        // Sent without waiting, as the raise above.
+        xcb_ewmh_request_change_active_window(x_.ewmh(), x_.screenNumber(), window,
+                                              XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              x_.lastServerTime(), XCB_NONE);
+        x_.flush();
         return;
     }
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
