@@ -2,7 +2,8 @@
 # The agent at rest: on a virtual desktop (Xvfb, openbox, three xterms) the installed
 # agent takes ten selections typed with a person's gaps, then is left alone. Prints
 # its memory when it has started and after the selections (resident, proportional and
-# private dirty, from /proc/PID/smaps_rollup) and how often it woke up in a minute of
+# private dirty, from /proc/PID/smaps_rollup), the mappings that hold most of it, and
+# how often it woke up in a minute of
 # nothing happening (voluntary and involuntary context switches).
 #
 #   bench/agent-idle.sh [BUILD_DIR] [IDLE_SECONDS] [SETTLE_SECONDS]
@@ -49,6 +50,9 @@ pane=$work/PreferencePanes/Kivrel.prefPane
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 mkdir -p "$work/PreferencePanes"
 cp -r "$work/prefix/share/kivrel/PreferencePanes/Kivrel.prefPane" "$work/PreferencePanes/"
+# Written out before the agent maps it: pages of a file just copied are still dirty in
+# the page cache and would count as the agent's private dirty memory (about 1 MB).
+sync
 # Not a first start: no tutorial windows.
 "$work/prefix/bin/kivrel-defaults" write org.kivrel.Kivrel tutorialWasClosed -bool true
 "$pane/Contents/Resources/KivrelAgent.app/Contents/MacOS/KivrelAgent" &
@@ -79,6 +83,14 @@ switches() {
   awk '/ctxt_switches/ { n += $2 } END { print n }' "/proc/$agent/status"
 }
 echo "memory after ten selections: $(memory)"
+# Where the proportional memory lies: the mappings that hold most of it, by file (the
+# anonymous heap and stacks as "[anonymous]").
+echo "largest shares of PSS after ten selections (kB):"
+awk '/^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6 ? $6 : "[anonymous]") }
+     /^Pss:/ { pss[name] += $2 }
+     /^Private_Dirty:/ { dirty[name] += $2 }
+     END { for (n in pss) printf "  %7d  %6d dirty  %s\n", pss[n], dirty[n], n }' \
+  "/proc/$agent/smaps" | sort -rn | head -14
 before=$(switches)
 sleep "$idle"
 after=$(switches)
