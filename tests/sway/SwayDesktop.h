@@ -177,16 +177,12 @@ protected:
     /// Waits until the condition holds, looking again after each of sway's window and
     /// binding events.
     bool waitFor(const std::function<bool()>& condition, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd fd{events_->fd(), POLLIN, 0};
-            ::poll(&fd, 1, static_cast<int>(left.count()));
-            for (const SwayIpc::Message& m : events_->readEvents()) heard_.push_back(m);
-        }
-        return true;
+        return waitWatching(
+            condition, events_->fd(),
+            [this] {
+                for (const SwayIpc::Message& m : events_->readEvents()) heard_.push_back(m);
+            },
+            seconds);
     }
 
     /// A foot terminal; titles starting with "float" float.

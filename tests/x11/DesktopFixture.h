@@ -116,16 +116,12 @@ protected:
     /// Waits until the condition holds, looking again after every X event on the root
     /// window (a window mapped, moved or restacked, a root property changed).
     bool waitFor(const std::function<bool()>& condition, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd fd{xcb_get_file_descriptor(watcher_), POLLIN, 0};
-            ::poll(&fd, 1, static_cast<int>(left.count()));
-            while (xcb_generic_event_t* e = xcb_poll_for_event(watcher_)) std::free(e);
-        }
-        return true;
+        return waitWatching(
+            condition, xcb_get_file_descriptor(watcher_),
+            [this] {
+                while (xcb_generic_event_t* e = xcb_poll_for_event(watcher_)) std::free(e);
+            },
+            seconds);
     }
 
     // --- the desktop ---------------------------------------------------------------
