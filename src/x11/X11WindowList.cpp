@@ -367,17 +367,25 @@ std::vector<X11WindowList::Entry> X11WindowList::windowsOfProcess(std::int32_t p
         return mine;
     }
     // Windows that name their process are sorted out here; the others are described
-    // (which asks the server for their process) and sorted out after.
+    // (which asks the server for their process) and sorted out after. What a window
+    // named is kept while answers are kept (a window's process does not change), for
+    // the windows still there: only new windows are asked.
+    if (!x_.keepsAnswers()) namedPids_.clear();
+    std::erase_if(namedPids_, [&](const auto& known) {
+        return std::find(windows.begin(), windows.end(), known.first) == windows.end();
+    });
     xcb_ewmh_connection_t* ewmh = x_.ewmh();
-    std::vector<xcb_get_property_cookie_t> cookies;
-    cookies.reserve(windows.size());
-    for (xcb_window_t w : windows) cookies.push_back(xcb_ewmh_get_wm_pid(ewmh, w));
-    std::vector<xcb_window_t> candidates;
-    for (std::size_t i = 0; i < windows.size(); ++i) {
+    std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> asked;
+    for (xcb_window_t w : windows)
+        if (!namedPids_.count(w)) asked.emplace_back(w, xcb_ewmh_get_wm_pid(ewmh, w));
+    for (const auto& [w, cookie] : asked) {
         std::uint32_t named = 0;
-        const bool names =
-            xcb_ewmh_get_wm_pid_reply(ewmh, cookies[i], &named, nullptr) && named > 0;
-        if (!names || static_cast<std::int32_t>(named) == pid) candidates.push_back(windows[i]);
+        namedPids_[w] = xcb_ewmh_get_wm_pid_reply(ewmh, cookie, &named, nullptr) ? named : 0;
+    }
+    std::vector<xcb_window_t> candidates;
+    for (xcb_window_t w : windows) {
+        const std::uint32_t named = namedPids_[w];
+        if (named == 0 || static_cast<std::int32_t>(named) == pid) candidates.push_back(w);
     }
     std::vector<Entry> mine = describe(candidates, managed);
     std::erase_if(mine, [pid](const Entry& e) { return e.info.ownerPID != pid; });

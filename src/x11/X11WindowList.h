@@ -81,6 +81,8 @@ private:
     bool stackingManaged_ = false;
     std::uint64_t describedTurn_ = 0;
     std::unordered_map<xcb_window_t, std::optional<Entry>> described_;
+    /// The process each window names (_NET_WM_PID; 0: none), kept across turns.
+    std::unordered_map<xcb_window_t, std::uint32_t> namedPids_;
     /// The root's child that holds each managed client, as last found.
     std::unordered_map<xcb_window_t, xcb_window_t> frames_;
 };
