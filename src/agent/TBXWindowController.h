@@ -195,8 +195,8 @@ private:
 
     // The double tap and the persistent selection.
     /// Feeds a modifier change at `now` (on the event clock) to the tap detector; true
-    /// when it was taken care of
-    /// (a persistent selection is up, or a double tap just made one).
+    /// when it was taken care of (a persistent selection is up, or a double tap just
+    /// made one).
     bool tapsHandled(bool wasHeld, bool isHeld, std::uint32_t flags, double now);
     void enterPersistentSelection();
     /// Ends the persistent selection as the key `why` names: cancelled (back to the

@@ -30,7 +30,9 @@ std::optional<std::vector<AXWindow>> SwayApplications::windowsOfApplication(std:
 }
 
 bool SwayApplications::activate(std::uint32_t conId) {
-    return ipc_.runCommand("[con_id=" + std::to_string(conId) + "] focus");
+    const bool ok = ipc_.runCommand("[con_id=" + std::to_string(conId) + "] focus");
+    windows_.newTurn();  // the focus and stacking changed: what is read next is read anew
+    return ok;
 }
 
 bool SwayApplications::raise(std::int32_t pid, std::uint64_t element) {

@@ -43,8 +43,10 @@ std::optional<char16_t> SwayKeyboard::characterForKeyCode(std::uint16_t keyCode)
 }
 
 void SwayKeyboard::refreshBindings() {
+    // Called whenever the event loop is about to sleep: compared in place, not copied.
+    static const std::vector<std::int32_t> kNone;
     const std::uint32_t flags = activation_ ? activation_() : 0;
-    const std::vector<std::int32_t> keys = keys_ ? *keys_ : std::vector<std::int32_t>{};
+    const std::vector<std::int32_t>& keys = keys_ ? *keys_ : kNone;
     if (installedOnce_ && flags == installedFlags_ && keys == installedKeys_) return;
     removeBindings();
     installedOnce_ = true;

@@ -56,17 +56,19 @@ Rect SwayOutput::toDevice(const Rect& r) const {
             r.height * s};
 }
 
+std::optional<SwayOutput> SwayTree::outputOf(const json& o) {
+    const std::string name = textOf(o, "name");
+    if (!o.value("active", true) || name.empty() || name == "__i3") return std::nullopt;
+    const double scale =
+        o.contains("scale") && o["scale"].is_number() ? o["scale"].get<double>() : 1.0;
+    return SwayOutput{name, rectOf(o, "rect"), scale > 0 ? scale : 1.0, o.value("focused", false)};
+}
+
 std::vector<SwayOutput> SwayTree::outputsOf(const json& outputs) {
     std::vector<SwayOutput> list;
     if (!outputs.is_array()) return list;
-    for (const json& o : outputs) {
-        const std::string name = textOf(o, "name");
-        if (!o.value("active", true) || name.empty() || name == "__i3") continue;
-        const double scale =
-            o.contains("scale") && o["scale"].is_number() ? o["scale"].get<double>() : 1.0;
-        list.push_back(
-            {name, rectOf(o, "rect"), scale > 0 ? scale : 1.0, o.value("focused", false)});
-    }
+    for (const json& o : outputs)
+        if (auto output = outputOf(o)) list.push_back(std::move(*output));
     return list;
 }
 
@@ -145,23 +147,14 @@ struct SwayTree::Walk {
 
 std::vector<WindowInfo> SwayTree::windowsOf(const json& tree, std::uint32_t& focused) {
     Walk walk;
-    std::vector<const json*> outputs;
-    for (const json& output : childrenOf(tree, "nodes"))
-        if (output.value("type", "") == "output" && textOf(output, "name") != "__i3")
-            outputs.push_back(&output);
     // The focused output first: the root's focus list names it first.
-    std::vector<const json*> ordered;
-    for (const json& id : childrenOf(tree, "focus"))
-        for (const json* output : outputs)
-            if (output->value("id", -1) == id) ordered.push_back(output);
-    for (const json* output : outputs)
-        if (std::find(ordered.begin(), ordered.end(), output) == ordered.end())
-            ordered.push_back(output);
-    for (const json* output : ordered) {
-        const std::vector<SwayOutput> described = outputsOf(json::array({*output}));
-        walk.output = described.empty() ? nullptr : &described.front();
-        const std::string current = textOf(*output, "current_workspace");
-        for (const json& ws : childrenOf(*output, "nodes"))
+    for (const json* node : inFocusOrder(tree, "nodes")) {
+        if (node->value("type", "") != "output") continue;
+        const std::optional<SwayOutput> output = outputOf(*node);
+        if (!output) continue;  // the scratchpad's, or one that is off
+        walk.output = &*output;
+        const std::string current = textOf(*node, "current_workspace");
+        for (const json& ws : childrenOf(*node, "nodes"))
             if (ws.value("type", "") == "workspace" && textOf(ws, "name") == current)
                 walk.workspace(ws);
         walk.output = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class SwayTree {
 public:
     /// The outputs that are on, from `get_outputs` or the tree's output nodes.
     static std::vector<SwayOutput> outputsOf(const nlohmann::json& outputs);
+    /// One output node or record; nothing for the scratchpad's or one that is off.
+    static std::optional<SwayOutput> outputOf(const nlohmann::json& output);
     /// The windows of the visible workspaces, front to back; `focused` receives the
     /// focused view's number (0: none).
     static std::vector<WindowInfo> windowsOf(const nlohmann::json& tree, std::uint32_t& focused);

@@ -7,10 +7,12 @@
 namespace kivrel {
 
 std::optional<std::vector<WindowInfo>> SwayWindowList::allWindows() {
+    if (perTurn_ && windows_) return windows_;
     std::optional<nlohmann::json> tree = ipc_.request(SwayIpc::kGetTree);
     if (!tree) return std::nullopt;
     std::vector<WindowInfo> windows = SwayTree::windowsOf(*tree, focused_);
     std::erase_if(windows, [this](const WindowInfo& w) { return exclude_ && exclude_(w); });
+    if (perTurn_) windows_ = windows;
     return windows;
 }
 
@@ -35,12 +37,14 @@ std::optional<std::vector<WindowInfo>> SwayWindowList::copyWindowInfo(std::uint3
 }
 
 std::vector<SwayOutput> SwayWindowList::outputs() {
+    if (perTurn_ && outputs_) return *outputs_;
     std::optional<nlohmann::json> reply = ipc_.request(SwayIpc::kGetOutputs);
     std::vector<SwayOutput> list = reply ? SwayTree::outputsOf(*reply) : std::vector<SwayOutput>{};
     auto origin = std::find_if(list.begin(), list.end(), [](const SwayOutput& o) {
         return o.logical.x == 0 && o.logical.y == 0;
     });
     if (origin != list.end()) std::rotate(list.begin(), origin, origin + 1);
+    if (perTurn_ && reply) outputs_ = list;
     return list;
 }
 

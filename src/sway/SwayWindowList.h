@@ -24,6 +24,15 @@ public:
     float mainScreenHeight() override;
     std::vector<Rect> screenFrames() override;
 
+    /// Answers kept for a turn of the agent's event loop (until it next sleeps, or the
+    /// agent changed the desktop): what a selection reads several times (the tree, the
+    /// outputs) is asked once. Off by default: every question is asked anew.
+    void keepAnswersForATurn() { perTurn_ = true; }
+    void newTurn() {
+        windows_.reset();
+        outputs_.reset();
+    }
+
     /// Every window of the visible workspaces, front to back (nothing when sway does not
     /// answer).
     std::optional<std::vector<WindowInfo>> allWindows();
@@ -34,6 +43,9 @@ private:
     SwayIpc& ipc_;
     Exclude exclude_;
     std::uint32_t focused_ = 0;
+    bool perTurn_ = false;
+    std::optional<std::vector<WindowInfo>> windows_;  // as read this turn
+    std::optional<std::vector<SwayOutput>> outputs_;
 };
 
 }  // namespace kivrel

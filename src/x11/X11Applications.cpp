@@ -114,7 +114,6 @@ bool X11Applications::setFrontProcess(std::int32_t pid, bool frontWindowOnly) {
         // forward without the application's windows being listed again.
         activate(raised->second);
         raised_.erase(raised);
-        x_.flush();
         return true;
     }
     std::vector<xcb_window_t> mine = windowsOf(pid);

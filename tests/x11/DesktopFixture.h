@@ -248,6 +248,13 @@ protected:
                            "-e", "sleep", "600"});
     }
 
+    /// Asks the window manager to close the window, as its close button does.
+    void closeWindow(const std::string& title) {
+        xcb_ewmh_request_close_window(x_->ewmh(), x_->screenNumber(), infoOf(title)->number,
+                                      XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        x_->flush();
+    }
+
     void bringToFront(const std::string& title) {
         xcb_ewmh_request_change_active_window(x_->ewmh(), x_->screenNumber(), infoOf(title)->number,
                                               XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,

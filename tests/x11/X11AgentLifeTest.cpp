@@ -307,9 +307,7 @@ TEST_P(X11AgentLifeTest, AFirstStartTeachesTheKeysOnThreeWindows) {
 
     // Closing a window (as its close button does) ends it and is remembered.
     ASSERT_TRUE(infoOf(third));
-    xcb_ewmh_request_close_window(x_->ewmh(), x_->screenNumber(), infoOf(third)->number,
-                                  XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-    x_->flush();
+    closeWindow(third);
     ASSERT_TRUE(waitFor([&] { return !infoOf("Snap Away") && !infoOf(second); })) << log();
     EXPECT_TRUE(waitFor([&] { return setting("tutorialWasClosed") == Value::boolean(true); }))
         << log();

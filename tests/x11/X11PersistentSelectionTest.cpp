@@ -99,9 +99,7 @@ TEST_P(X11PersistentSelectionTest, EscapeAThirdTapAndAClosedWindowEachGiveTheKey
     ASSERT_NO_FATAL_FAILURE(expectPersistentOn("left"));
     tap(kDown);
     ASSERT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
-    xcb_ewmh_request_close_window(x_->ewmh(), x_->screenNumber(), infoOf("lower")->number,
-                                  XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-    x_->flush();
+    closeWindow("lower");
     ASSERT_TRUE(waitFor([&] { return !infoOf("lower") && overlayOn("left"); })) << log();
     tap(kEscape);
     ASSERT_NO_FATAL_FAILURE(expectFrontAndTyping("left"));
@@ -111,9 +109,7 @@ TEST_P(X11PersistentSelectionTest, EscapeAThirdTapAndAClosedWindowEachGiveTheKey
     ASSERT_NO_FATAL_FAILURE(expectPersistentOn("left"));
     tap(kRight);
     ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
-    xcb_ewmh_request_close_window(x_->ewmh(), x_->screenNumber(), infoOf("left")->number,
-                                  XCB_CURRENT_TIME, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
-    x_->flush();
+    closeWindow("left");
     ASSERT_TRUE(waitFor([&] { return !infoOf("left"); })) << log();
     ASSERT_TRUE(overlayOn("right")) << log();
     tap(kEscape);

@@ -144,9 +144,6 @@ AgentProcess::~AgentProcess() {
 
 namespace {
 
-/// The agent's app id on Wayland (its windows' `app_id`).
-const char kOverlayAppID[] = "org.kivrel.KivrelAgent";
-
 const char kAlreadyRunning[] = "another Kivrel agent already runs in this session";
 
 std::string runtimeFolder() {
@@ -252,6 +249,8 @@ void AgentProcess::makeSwayServices() {
     p.swayWindows = std::make_unique<SwayWindowList>(*p.sway, [self](const WindowInfo& w) {
         return w.ownerPID == self && w.title == OverlayWidget::kTitle;
     });
+    // What a selection reads several times is asked once a turn of the event loop.
+    p.swayWindows->keepAnswersForATurn();
     p.swayKeyboard = std::make_unique<SwayKeyboard>(*p.sway);
     p.swayApplications = std::make_unique<SwayApplications>(*p.sway, *p.swayWindows);
     p.desktopServices = {p.swayWindows.get(),      p.swayWindows.get(),
@@ -390,9 +389,10 @@ void AgentProcess::listenToSway() {
     keyboard.setActivationFlags(
         [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); });
     keyboard.refreshBindings();
-    // The overlay covers the screen it shows on, above every window, and never tiles.
+    // The overlay covers the screen it shows on, above every window, and never tiles;
+    // its app id is the agent's bus name (main sets it).
     // (The rule's commands are quoted: unquoted, all but the first would run at once.)
-    p.sway->runCommand(std::string("for_window [app_id=\"^") + kOverlayAppID + "$\" title=\"^" +
+    p.sway->runCommand(std::string("for_window [app_id=\"^") + TBXKVAgentID + "$\" title=\"^" +
                        OverlayWidget::kTitle +
                        "$\"] \"floating enable, border none, sticky enable, move position 0 0\"");
     // While a window of the agent's has the focus (the overlay, during a selection),
@@ -415,6 +415,7 @@ void AgentProcess::listenToSway() {
     // Changed keys or modifiers in the settings install the bindings again.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      [this] {
+                         parts_->swayWindows->newTurn();
                          if (!parts_->sway->lost()) parts_->swayKeyboard->refreshBindings();
                      });
 }
