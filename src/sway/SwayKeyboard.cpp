@@ -60,6 +60,12 @@ void SwayKeyboard::refreshBindings() {
         if (ipc_.runCommand(binding)) installed_.push_back(binding);
 }
 
+void SwayKeyboard::bindingsDropped() {
+    installed_.clear();
+    installedOnce_ = false;
+    refreshBindings();
+}
+
 void SwayKeyboard::removeBindings() {
     for (const std::string& command : SwayBindings::unbindings(installed_))
         ipc_.runCommand(command);

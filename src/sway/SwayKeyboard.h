@@ -45,6 +45,9 @@ public:
     void refreshBindings();
     /// Removes every binding installed.
     void removeBindings();
+    /// Sway reloaded its configuration, which drops the bindings added at run time: they
+    /// are installed again.
+    void bindingsDropped();
     /// While false (a modal alert runs), key events are not handed to the taps.
     void setServiced(std::function<bool()> serviced) { serviced_ = std::move(serviced); }
 

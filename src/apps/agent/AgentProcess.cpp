@@ -213,7 +213,7 @@ bool AgentProcess::openDesktop(std::string& error, int& exitCode) {
     if (p.onSway) {
         p.sway = SwayIpc::open(SwayIpc::socketPath(), error);
         if (p.sway) p.swayEvents = SwayIpc::open(SwayIpc::socketPath(), error);
-        if (p.swayEvents && !p.swayEvents->subscribe({"binding", "shutdown"}))
+        if (p.swayEvents && !p.swayEvents->subscribe({"binding", "shutdown", "workspace"}))
             error = "sway did not let the agent hear its key bindings";
         else if (p.swayEvents)
             return true;
@@ -389,12 +389,7 @@ void AgentProcess::listenToSway() {
     keyboard.setActivationFlags(
         [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); });
     keyboard.refreshBindings();
-    // The overlay covers the screen it shows on, above every window, and never tiles;
-    // its app id is the agent's bus name (main sets it).
-    // (The rule's commands are quoted: unquoted, all but the first would run at once.)
-    p.sway->runCommand(std::string("for_window [app_id=\"^") + TBXKVAgentID + "$\" title=\"^" +
-                       OverlayWidget::kTitle +
-                       "$\"] \"floating enable, border none, sticky enable, move position 0 0\"");
+    addOverlayRule();
     // While a window of the agent's has the focus (the overlay, during a selection),
     // its keys and the modifiers' release come from Qt.
     p.windowKeys = std::make_unique<QtWindowKeys>(
@@ -408,6 +403,11 @@ void AgentProcess::listenToSway() {
         for (const SwayIpc::Message& m : q.swayEvents->readEvents()) {
             if (m.type == SwayIpc::kBindingEvent) q.swayKeyboard->bindingEvent(m.payload);
             if (m.type == SwayIpc::kShutdownEvent) endWithSway();
+            // A reloaded configuration drops what the agent added at run time.
+            if (m.type == SwayIpc::kWorkspaceEvent && m.payload.value("change", "") == "reload") {
+                q.swayKeyboard->bindingsDropped();
+                addOverlayRule();
+            }
         }
         // Sway went away: the session is over for the agent.
         if (q.swayEvents->lost()) endWithSway();
@@ -418,6 +418,17 @@ void AgentProcess::listenToSway() {
                          parts_->swayWindows->newTurn();
                          if (!parts_->sway->lost()) parts_->swayKeyboard->refreshBindings();
                      });
+}
+
+void AgentProcess::addOverlayRule() {
+    // The overlay covers the screen it shows on, above every window, and never tiles;
+    // its app id is the agent's bus name (main sets it). It goes to the layout's origin,
+    // not the workspace's: a bar or panel at the top moves the workspace down.
+    // (The rule's commands are quoted: unquoted, all but the first would run at once.)
+    parts_->sway->runCommand(
+        std::string("for_window [app_id=\"^") + TBXKVAgentID + "$\" title=\"^" +
+        OverlayWidget::kTitle +
+        "$\"] \"floating enable, border none, sticky enable, move absolute position 0 0\"");
 }
 
 void AgentProcess::endWithSway() {

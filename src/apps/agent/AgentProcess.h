@@ -37,6 +37,8 @@ private:
     /// Hands the desktop's events to the services while the event loop runs.
     void listenToX11();
     void listenToSway();
+    /// Asks sway to float the overlay, borderless and sticky, at the layout's origin.
+    void addOverlayRule();
     /// Sway is ending (or gone): ends the agent as its session ends.
     [[noreturn]] void endWithSway();
     /// A line for the system log while "Debug" is on.
