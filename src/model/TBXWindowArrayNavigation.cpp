@@ -123,6 +123,25 @@ Offset offsetOf(std::int32_t side, const Rect& a, const Rect& b) {
 /// window beside the selection wins over the one diagonally beyond it.
 constexpr float kAcrossWeight = 2;
 
+/// Added to the score of a window that shares no stretch of the selected window's extent
+/// across the axis of the move: every window beside the selection comes before it,
+/// however far (more than any two points of a desktop lie apart).
+constexpr float kNotAlongside = 1e6f;
+
+/// Whether b shares a stretch of a's extent across the axis of the move: for left and
+/// right, rows of pixels; for up and down, columns. Touching edges share none.
+///
+///     +---+  +-----+      Right from A: B shares A's rows, C does not, although
+///     | A |  |  B  |      C's centre lies nearer: B comes first.
+///     +---+  +-----+
+///     +----------+
+///     |    C     |
+///     +----------+
+bool alongside(std::int32_t side, const Rect& a, const Rect& b) {
+    if (isVertical(side)) return a.x < b.x + b.width && b.x < a.x + a.width;
+    return a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 /// A window beside the selected window's screens, across the axis of the move, is no
 /// candidate: for up and down, wholly left or right of them; for left and right, wholly
 /// above or below.
@@ -204,11 +223,18 @@ TBXSideTest TBXWindowArray::nearest(const Rect& a, const Rect& b, std::int32_t s
                                     const AxisSettings& axis) const {
     // A candidate lies on the side when its centre does; the way back measures the same,
     // so a move back returns to the window it came from whenever that window is the
-    // nearest on that side, as in rows, columns and grids.
+    // nearest on that side, as in rows, columns and grids. Windows alongside the
+    // selection come before the others, so that a narrower window below it, whose centre
+    // lies a little to the side, does not win over the window beside it.
     const Offset o = offsetOf(side, a, b);
-    if (o.along > 0) t.distance = o.along + kAcrossWeight * o.across;
+    const float tier = alongside(side, a, b) ? 0 : kNotAlongside;
+    if (o.along > 0) t.distance = tier + o.along + kAcrossWeight * o.across;
     if (!(isVertical(side) ? axis.vWrap : axis.hWrap)) return t;
     // Around the screens: the farthest window on the opposite side, nearest the line.
+    // Only windows on the opposite side: in a lone column, Left and Right wrap nowhere
+    // rather than move up or down (windows that share a centre overlap, and the under
+    // key reaches them).
+    if (o.along >= 0) return t;
     const float bx = b.x + b.width * 0.5f, by = b.y + b.height * 0.5f;
     float far = 0;
     switch (side) {
@@ -225,7 +251,7 @@ TBXSideTest TBXWindowArray::nearest(const Rect& a, const Rect& b, std::int32_t s
             far = overallScreenFrame_.width - bx;
             break;
     }
-    t.wrapDistance = far + kAcrossWeight * o.across;
+    t.wrapDistance = tier + far + kAcrossWeight * o.across;
     return t;
 }
 

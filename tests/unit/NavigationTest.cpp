@@ -108,6 +108,15 @@ const Scenario kScenarios[] = {
     {"nearest keeps the pile's preference over a nearer window outside it",
      {{1, {100, 100, 400, 400}}, {2, {450, 450, 600, 400}}, {3, {520, 200, 100, 100}}}, kNearest,
      1, {kRight}, {2}},
+    {"nearest: right from the upper of two stacked windows goes beside it, not down to the wider",
+     {{1, {0, 450, 400, 450}}, {2, {0, 0, 1000, 450}}, {3, {1000, 0, 440, 900}}}, kNearest, 1,
+     {kRight, kLeft}, {3, 2}},
+    {"nearest in a lone column: left and right wrap nowhere, up and down move",
+     {{1, {500, 600, 400, 300}}, {2, {500, 300, 400, 300}}, {3, {500, 0, 400, 300}}}, kNearest, 2,
+     {kLeft, kRight, kUp, kUp}, {0, 0, 1, 3}},
+    {"nearest with two halves side by side: up and down wrap nowhere",
+     {{1, {0, 0, 720, 900}}, {2, {720, 0, 720, 900}}}, kNearest, 1,
+     {kUp, kDown, kRight, kDown}, {0, 0, 2, 0}},
 };
 // clang-format on
 
