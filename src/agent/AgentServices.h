@@ -17,6 +17,7 @@
 #include "platform/SavePanels.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
+#include "platform/SessionInterruptions.h"
 #include "platform/Sound.h"
 #include "platform/SystemLog.h"
 #include "platform/TextMeasurer.h"
@@ -53,6 +54,7 @@ struct AgentServices {
     ScreenCapture& screenCapture;
     Files& files;
     TutorialWindows& tutorial;
+    SessionInterruptions& interruptions;
 
     WindowServices windowServices() const { return {windowList, screens, preferences}; }
 };

@@ -1,21 +1,35 @@
 #include "agent/DoubleTap.h"
 
+#include <cmath>
+
+#include "platform/KeyboardTaps.h"
+
 namespace kivrel {
 
-void DoubleTap::pressed(double now) {
-    const bool second = state_ == State::kFirstUp && now - upAt_ <= interval_;
-    state_ = second ? State::kSecondDown : State::kFirstDown;
-    downAt_ = now;
+bool DoubleTap::within(Moment from, Moment to) const {
+    if (from.eventClock != to.eventClock) return false;
+    double gap = to.seconds - from.seconds;
+    if (to.eventClock) {
+        gap = std::fmod(gap, kEventClockWrap);
+        if (gap < 0) gap += kEventClockWrap;
+    }
+    return gap >= 0 && gap <= interval_;
 }
 
-DoubleTap::Release DoubleTap::released(double now) {
+void DoubleTap::pressed(Moment at) {
+    const bool second = state_ == State::kFirstUp && within(upAt_, at);
+    state_ = second ? State::kSecondDown : State::kFirstDown;
+    downAt_ = at;
+}
+
+DoubleTap::Release DoubleTap::released(Moment at) {
     const State was = state_;
     state_ = State::kIdle;
-    if (now - downAt_ > interval_) return Release::kNone;  // held, not tapped
+    if (!within(downAt_, at)) return Release::kNone;  // held, not tapped
     if (was == State::kSecondDown) return Release::kDoubleTap;
     if (was != State::kFirstDown) return Release::kNone;
     state_ = State::kFirstUp;
-    upAt_ = now;
+    upAt_ = at;
     return Release::kTap;
 }
 

@@ -89,6 +89,7 @@ TBXWindowController::~TBXWindowController() {
     services_.runLoop.cancelPreviousPerformRequests(this, kActivateSelector);
     services_.runLoop.cancelPreviousPerformRequests(this, kFollowSelector);
     services_.runLoop.cancelPreviousPerformRequests(this, kPersistentSelector);
+    if (persistent_) services_.interruptions.stopWatching();
     for (auto token : observers_) center_.removeObserver(token);
     for (auto token : distributedObservers_) services_.distributed.removeObserver(token);
     if (paneLaunchObserver_) services_.distributed.removeObserver(*paneLaunchObserver_);
@@ -146,7 +147,10 @@ void TBXWindowController::processModifiers(const Notification& note) {
     const KeyNotice* key = note.payloadAs<KeyNotice>();
     const bool wasHeld = correctModifiersPressed();
     currentModifiers_ = (key ? key->modifierFlags : 0) & kModifierFlagsMask;
-    const double at = key && key->time >= 0 ? key->time : services_.runLoop.now();
+    // Timed as the platform says the change was made, else as it is read.
+    const DoubleTap::Moment at = key && key->time >= 0
+                                     ? DoubleTap::Moment{key->time, true}
+                                     : DoubleTap::Moment{services_.runLoop.now(), false};
     if (tapsHandled(wasHeld, correctModifiersPressed(), currentModifiers_, at)) return;
     if (correctModifiersPressed()) {
         if (!currentlyActive_) activateOverlay();
@@ -202,6 +206,7 @@ void TBXWindowController::processKeyPress(const Notification& note) {
     const KeyNotice* key = note.payloadAs<KeyNotice>();
     const std::int64_t code = key ? key->keyCode : -1;
     const bool repeat = key && key->repeated;
+    if (!repeat) doubleTap_.interrupted();  // a chord, not a tap of the modifiers
     if (persistent_) persistentKeySeen();
 
     if (!repeatGate_.admit(repeat, repeat && isMovementCommand(code), services_.runLoop.now(),

@@ -197,7 +197,7 @@ private:
     /// Feeds a modifier change at `now` (on the event clock) to the tap detector; true
     /// when it was taken care of (a persistent selection is up, or a double tap just
     /// made one).
-    bool tapsHandled(bool wasHeld, bool isHeld, std::uint32_t flags, double now);
+    bool tapsHandled(bool wasHeld, bool isHeld, std::uint32_t flags, DoubleTap::Moment at);
     void enterPersistentSelection();
     /// Ends the persistent selection as the key `why` names: cancelled (back to the
     /// window it started on) or brought forward.

@@ -6,16 +6,36 @@
 
 namespace kivrel {
 
-bool TBXWindowController::tapsHandled(bool wasHeld, bool isHeld, std::uint32_t flags, double now) {
+namespace {
+
+/// The reason a persistent selection ended, as the log and its state tell it.
+const char* interruptionName(SessionInterruptions::Kind kind) {
+    switch (kind) {
+        case SessionInterruptions::Kind::kLocked:
+            return "session locked";
+        case SessionInterruptions::Kind::kSleeping:
+            return "sleep";
+        case SessionInterruptions::Kind::kScreenSaver:
+            return "screen saver";
+        case SessionInterruptions::Kind::kPointerButton:
+            return "mouse button";
+    }
+    return "interrupted";
+}
+
+}  // namespace
+
+bool TBXWindowController::tapsHandled(bool wasHeld, bool isHeld, std::uint32_t flags,
+                                      DoubleTap::Moment at) {
     const std::uint32_t mask = hKeyModsToCGEventParams(modifierKeyMask_);
     const bool othersHeld = (flags & ~mask) != 0;  // a modifier the activation does not use
     DoubleTap::Release release = DoubleTap::Release::kNone;
     if (isHeld && !wasHeld) {
-        doubleTap_.pressed(now);
+        doubleTap_.pressed(at);
     } else if (othersHeld) {
         doubleTap_.interrupted();  // a chord with another modifier is no tap
     } else if (wasHeld && !isHeld) {
-        release = doubleTap_.released(now);
+        release = doubleTap_.released(at);
     }
     if (persistent_) {
         // Modifiers neither start nor end the selection now; a tap brings it forward.
@@ -40,6 +60,11 @@ void TBXWindowController::enterPersistentSelection() {
     persistentEndReason_.clear();
     debugLog("    persistent selection starts");
     persistentKeySeen();
+    // Nothing may keep the screen from locking: a selection nobody holds ends as Escape
+    // does when the session is taken away or the mouse is used.
+    services_.interruptions.watch([this](SessionInterruptions::Kind kind) {
+        endPersistentSelection(interruptionName(kind), true);
+    });
 }
 
 void TBXWindowController::persistentKeySeen() {
@@ -59,15 +84,19 @@ void TBXWindowController::leavePersistentSelection(const std::string& why) {
     persistent_ = false;
     persistentEndReason_ = why;
     services_.runLoop.cancelPreviousPerformRequests(this, kPersistentSelector);
+    services_.interruptions.stopWatching();
     keyHandler_.takeWholeKeyboard(false);
     debugLog("    persistent selection ends: " + why);
 }
 
 void TBXWindowController::otherKeyPressed(const Notification& note) {
-    if (!persistent_) return;
     const KeyNotice* key = note.payloadAs<KeyNotice>();
+    const bool repeat = key && key->repeated;
+    // Keys the agent takes reach no listener: each one ends a tap in progress here.
+    if (!repeat) doubleTap_.interrupted();
+    if (!persistent_) return;
     persistentKeySeen();
-    if (!key || !key->repeated) beepIfEnabled();  // no command: the key goes nowhere
+    if (!repeat) beepIfEnabled();  // no command: the key goes nowhere
 }
 
 std::uint32_t TBXWindowController::underTarget(std::uint32_t flags) {

@@ -22,6 +22,10 @@ struct KeyEvent {
     double time = -1;
 };
 
+/// The event clock counts milliseconds in 32 bits, as X and Wayland servers do: it wraps
+/// every 2^32 ms (49.7 days), so only differences modulo this many seconds count.
+inline constexpr double kEventClockWrap = 4294967.296;
+
 /// A session-wide tap for one event type. Destroying it removes it.
 class EventTap {
 public:

@@ -13,6 +13,8 @@ public:
     void setEnabled(bool enabled) override { enabled_ = enabled; }
     bool isEnabled() const override { return enabled_; }
 
+    bool listenOnly() const { return listenOnly_; }
+
     /// Answers whether the tap consumed the event.
     bool see(const KeyEvent& e) {
         if (!enabled_ || e.type != type_) return false;
@@ -46,22 +48,40 @@ bool SimKeyboard::holdWholeKeyboard(bool hold) {
 }
 
 void SimKeyboard::setModifiers(std::uint32_t flags) {
+    catchUp(flags_);
     flags_ = flags;
     send({kFlagsChanged, 0, flags, false});
 }
 
 void SimKeyboard::setModifiersAt(std::uint32_t flags, double time) {
+    catchUp(flags_);
     flags_ = flags;
     send({kFlagsChanged, 0, flags, false, time});
+}
+
+void SimKeyboard::catchUp(std::uint32_t heldNow) {
+    // Modifier changes were held back while a modal panel ran: before anything else,
+    // the taps learn the modifiers held since, as the real keyboards tell them before
+    // the event loop sleeps again.
+    if (gate_.modifiersOwed()) send({kFlagsChanged, 0, heldNow, false});
 }
 
 void SimKeyboard::send(const KeyEvent& event) {
     bool consumed = false;
     // A tap may be created or destroyed while events are handled: visit a copy.
-    std::vector<Tap*> taps = serviced_ && !serviced_() ? std::vector<Tap*>{} : taps_;
-    for (Tap* tap : taps)
+    const bool admitted = gate_.admits(event);
+    if (!admitted && event.type == kFlagsChanged && heldBack_) heldBack_();
+    std::vector<Tap*> taps = admitted ? taps_ : std::vector<Tap*>{};
+    if (takenKeysUnheard_) {
+        // The taps that may take the key first; listeners hear it only if none did.
+        std::stable_partition(taps.begin(), taps.end(),
+                              [](const Tap* tap) { return !tap->listenOnly(); });
+    }
+    for (Tap* tap : taps) {
+        if (takenKeysUnheard_ && consumed && tap->listenOnly()) break;
         if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end() && tap->see(event))
             consumed = true;
+    }
     // While the agent holds the whole keyboard, no key reaches an application.
     if (wholeKeyboard_ && event.type != kFlagsChanged) consumed = true;
     if (!consumed && event.type != kFlagsChanged)

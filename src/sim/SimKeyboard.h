@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/KeyboardTaps.h"
+#include "platform/ModalKeyGate.h"
 #include "sim/SimDesktop.h"
 
 namespace kivrel {
@@ -28,14 +29,32 @@ public:
 
     /// While false (a modal alert runs), events reach no tap: keys go straight to the
     /// active application, modifier changes go unseen.
-    void setServiced(std::function<bool()> serviced) { serviced_ = std::move(serviced); }
+    void setServiced(std::function<bool()> serviced) { gate_.setServiced(std::move(serviced)); }
+    /// Called when a modifier change is held back from the taps (a modal alert runs): the
+    /// session then has `catchUp` called once its loop runs again after the alert.
+    void setOnHeldBack(std::function<void()> heldBack) { heldBack_ = std::move(heldBack); }
+    /// Tells the taps the modifiers held now if changes were held back from them.
+    void catchUp() { catchUp(flags_); }
 
     /// Refuses to create taps (as without accessibility access).
     void setRefusesTaps(bool refuses) { refusesTaps_ = refuses; }
+    /// Listen-only taps do not hear the keys another tap takes, as under a window
+    /// manager that owns the chords (the agent then takes them through a grab of its own)
+    /// and while the agent holds the whole keyboard.
+    void setTakenKeysUnheard(bool unheard) { takenKeysUnheard_ = unheard; }
 
-    void keyDown(std::uint16_t keyCode) { send({kKeyDown, keyCode, flags_, false}); }
-    void keyRepeat(std::uint16_t keyCode) { send({kKeyDown, keyCode, flags_, true}); }
-    void keyUp(std::uint16_t keyCode) { send({kKeyUp, keyCode, flags_, false}); }
+    void keyDown(std::uint16_t keyCode) {
+        catchUp(flags_);
+        send({kKeyDown, keyCode, flags_, false});
+    }
+    void keyRepeat(std::uint16_t keyCode) {
+        catchUp(flags_);
+        send({kKeyDown, keyCode, flags_, true});
+    }
+    void keyUp(std::uint16_t keyCode) {
+        catchUp(flags_);
+        send({kKeyUp, keyCode, flags_, false});
+    }
     /// A key press and its release.
     void tap(std::uint16_t keyCode) {
         keyDown(keyCode);
@@ -52,14 +71,17 @@ public:
 private:
     class Tap;
     void send(const KeyEvent& event);
+    void catchUp(std::uint32_t heldNow);
 
     SimDesktop& desktop_;
     std::vector<Tap*> taps_;
     std::uint32_t flags_ = 0;
     bool refusesTaps_ = false;
+    bool takenKeysUnheard_ = false;
     bool wholeKeyboard_ = false;
     bool refusesWholeKeyboard_ = false;
-    std::function<bool()> serviced_;
+    ModalKeyGate gate_;
+    std::function<void()> heldBack_;
 };
 
 }  // namespace kivrel

@@ -12,6 +12,11 @@ SimulatedSession::SimulatedSession() {
     workspace.setTrace(&trace);
     display.setTrace(&trace);
     keyboard.setServiced([this] { return !runLoop.inModalMode(); });
+    // As the real keyboards do before their loop sleeps: after a modal alert, the taps
+    // learn the modifiers held since (a call due now runs once the alert is answered).
+    keyboard.setOnHeldBack([this] {
+        runLoop.performAfterDelay(&keyboard, "catchUp", 0, [this] { keyboard.catchUp(); });
+    });
     runLoop.setAfterEachCall([this] { noteSelection(); });
     loginItems.setTrace(&trace);
     savePanels.setTrace(&trace);
@@ -43,7 +48,7 @@ AgentServices SimulatedSession::services() {
     return {desktop,       desktop,    preferences, keyboard, layout,     runLoop,
             accessibility, processes,  capture,     sound,    alerts,     heldNotices,
             workspace,     bundles,    log,         text,     appearance, display,
-            web,           savePanels, files,       files,    tutorial};
+            web,           savePanels, files,       files,    tutorial,   interruptions};
 }
 
 void SimulatedSession::startAgent() {
@@ -156,6 +161,12 @@ void SimulatedSession::noteSelection() {
 void SimulatedSession::holdModifiers(std::uint32_t flags) {
     keyboard.setModifiers(flags);
     noteSelection();
+}
+
+bool SimulatedSession::interrupt(SessionInterruptions::Kind kind) {
+    const bool heard = interruptions.happen(kind);
+    noteSelection();
+    return heard;
 }
 
 void SimulatedSession::press(std::uint16_t keyCode) {

@@ -32,6 +32,7 @@
 #include "sim/SimProcesses.h"
 #include "sim/SimRunLoop.h"
 #include "sim/SimSavePanels.h"
+#include "sim/SimSessionInterruptions.h"
 #include "sim/SimSound.h"
 #include "sim/SimSystemLog.h"
 #include "sim/SimSystemPreferences.h"
@@ -87,6 +88,9 @@ public:
     void repeat(std::uint16_t keyCode);
     void release(std::uint16_t keyCode);
     void advance(double seconds);
+    /// The session is taken away (locked, asleep, ...) or the mouse used; answers
+    /// whether the agent was listening.
+    bool interrupt(SessionInterruptions::Kind kind);
 
     SimRunLoop runLoop;
     SimTrace trace{[this] { return runLoop.elapsed(); }};
@@ -114,6 +118,7 @@ public:
     SimSavePanels savePanels;
     SimFiles files;
     SimTutorialWindows tutorial{desktop};
+    SimSessionInterruptions interruptions;
     SimLoginItems loginItems;
     SimApplication application;
     SimUpdateChecker updater{"https://kivrel.org/releases/feed_beta.json"};

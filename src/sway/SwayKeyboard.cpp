@@ -43,6 +43,9 @@ std::optional<char16_t> SwayKeyboard::characterForKeyCode(std::uint16_t keyCode)
 }
 
 void SwayKeyboard::refreshBindings() {
+    // Modifier changes were held back while a modal panel ran: the taps learn the
+    // modifiers held now, or the first tap after it is read against stale ones.
+    if (gate_.modifiersOwed()) changeFlags(flags_);
     // Called whenever the event loop is about to sleep: compared in place, not copied.
     static const std::vector<std::int32_t> kNone;
     const std::uint32_t flags = activation_ ? activation_() : 0;
@@ -73,7 +76,7 @@ void SwayKeyboard::removeBindings() {
 }
 
 void SwayKeyboard::deliver(const KeyEvent& event, bool toListeners) {
-    if (serviced_ && !serviced_()) return;
+    if (!gate_.admits(event)) return;
     // The taps may change while one is called: call a copy of those that want it.
     // Modifier changes reach every tap; key events either the listeners or the others.
     std::vector<Tap*> wanting;

@@ -7,6 +7,7 @@
 #include "linux/XkbKeyboardLayout.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
+#include "platform/ModalKeyGate.h"
 #include "sway/SwayBindings.h"
 #include "sway/SwayIpc.h"
 
@@ -49,7 +50,7 @@ public:
     /// are installed again.
     void bindingsDropped();
     /// While false (a modal alert runs), key events are not handed to the taps.
-    void setServiced(std::function<bool()> serviced) { serviced_ = std::move(serviced); }
+    void setServiced(std::function<bool()> serviced) { gate_.setServiced(std::move(serviced)); }
 
     /// A binding event from sway's event connection.
     void bindingEvent(const nlohmann::json& event);
@@ -75,7 +76,7 @@ private:
     std::uint32_t installedFlags_ = 0;
     std::vector<std::int32_t> installedKeys_;
     bool installedOnce_ = false;
-    std::function<bool()> serviced_;
+    ModalKeyGate gate_;
     std::uint32_t flags_ = 0;
 };
 

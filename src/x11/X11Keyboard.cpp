@@ -218,6 +218,17 @@ bool X11Keyboard::grabKeys() {
                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                                     nullptr));
         activeGrab_ = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+        if (!activeGrab_ && wholeKeyboard_) {
+            // Another client holds it (an open menu, a drag, a screen locker): what was
+            // asked for is not held, so the command keys alone are taken, as before it
+            // was asked. Kept, the request would take the whole keyboard at every later
+            // selection and swallow the session's other shortcuts.
+            x_.log(
+                "       the whole keyboard could not be taken; the command keys alone are grabbed");
+            wholeKeyboard_ = false;
+            grabKeys();
+            return false;  // not what was asked for
+        }
         if (!activeGrab_) x_.log("       the keyboard could not be taken either");
     } else if (xinputOpcode_ != 0 && keyboardHeldElsewhere()) {
         x_.log(
@@ -274,9 +285,12 @@ void X11Keyboard::releaseKeys() {
 }
 
 void X11Keyboard::refreshGrabs() {
+    // Modifier changes were held back while a modal panel ran: the taps learn the
+    // modifiers held now, or the first tap after it is read against stale ones.
+    if (gate_.modifiersOwed()) deliver({kFlagsChanged, 0, flags_, false});
     // While an alert or a save panel runs, the keyboard is the panel's: the grabs of a
     // selection that is up wait until it is answered.
-    const bool modal = serviced_ && !serviced_();
+    const bool modal = !gate_.serviced();
     if (grabbing_ && modal && !suspended_) {
         releaseKeys();
         grabbing_ = true;
@@ -324,7 +338,7 @@ std::optional<char16_t> X11Keyboard::characterForKeyCode(std::uint16_t keyCode) 
 }
 
 void X11Keyboard::deliver(const KeyEvent& event, bool toListeners) {
-    if (serviced_ && !serviced_()) return;
+    if (!gate_.admits(event)) return;
     std::vector<Tap*> taps = taps_;
     for (Tap* tap : taps)
         if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end()) tap->see(event, toListeners);

@@ -8,6 +8,7 @@
 
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
+#include "platform/ModalKeyGate.h"
 #include "x11/X11KeyboardLayout.h"
 #include "x11/XcbConnection.h"
 
@@ -50,7 +51,7 @@ public:
     /// nothing changed; called whenever the event loop is about to sleep.
     void refreshGrabs();
     /// While false (a modal alert runs), key events are not handed to the taps.
-    void setServiced(std::function<bool()> serviced) { serviced_ = std::move(serviced); }
+    void setServiced(std::function<bool()> serviced) { gate_.setServiced(std::move(serviced)); }
     /// The modifiers held now, as event flags.
     std::uint32_t heldFlags() const { return flags_; }
     /// Whether the key-down tap holds the whole keyboard because a grab was refused.
@@ -102,7 +103,7 @@ private:
     /// keyboard, the server sends it no raw events; the notifications tell then.)
     std::uint32_t stateSequence_ = 0;
     bool stateAsked_ = false;
-    std::function<bool()> serviced_;
+    ModalKeyGate gate_;
     /// The grabs of a selection given back while a modal panel runs.
     bool suspended_ = false;
     std::uint32_t flags_ = 0;

@@ -104,13 +104,30 @@ TEST_F(PersistentSelectionTest, WhatIsNoDoubleTap) {
              tap(vk::RightArrow);
              releaseModifiers();
          }},
+        {"Ctrl+Alt+Right twice, quickly: two moves",
+         [this] {
+             for (int move = 1; move <= 2; ++move) {
+                 const std::uint32_t before = front();
+                 activate();
+                 tap(vk::RightArrow);
+                 releaseModifiers();
+                 EXPECT_NE(front(), before) << "move " << move;
+                 s.advance(0.1);
+             }
+         }},
     };
-    for (const Case& c : cases) {
-        c.steps();
-        EXPECT_FALSE(persistent()) << c.name;
-        EXPECT_FALSE(controller().currentlyActive()) << c.name;
-        EXPECT_FALSE(s.keyboard.wholeKeyboardHeld()) << c.name;
-        s.advance(1);
+    // Keys the agent takes reach the listener too, or (a window manager owning the
+    // chords, a grab of the agent's own) only the agent.
+    for (bool takenKeysUnheard : {false, true}) {
+        s.keyboard.setTakenKeysUnheard(takenKeysUnheard);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(takenKeysUnheard ? "taken keys unheard" : "every key heard");
+            c.steps();
+            EXPECT_FALSE(persistent()) << c.name;
+            EXPECT_FALSE(controller().currentlyActive()) << c.name;
+            EXPECT_FALSE(s.keyboard.wholeKeyboardHeld()) << c.name;
+            s.advance(1);
+        }
     }
     // With the setting off, a double tap is two taps.
     s.setSetting(TBXActivateDoubleClick, Value::boolean(false));
@@ -136,6 +153,12 @@ TEST_F(PersistentSelectionTest, TapsAreTimedAsTheyWereMadeNotAsLateAsTheyAreRead
 }
 
 TEST_F(PersistentSelectionTest, HowAPersistentSelectionEnds) {
+    using Kind = SessionInterruptions::Kind;
+    // Only a selection that stays up by itself listens: a held one ends with its keys.
+    activate();
+    EXPECT_FALSE(s.interrupt(Kind::kPointerButton));
+    releaseModifiers();
+    s.advance(1);
     struct Case {
         const char* name;
         std::function<void()> end;
@@ -147,6 +170,12 @@ TEST_F(PersistentSelectionTest, HowAPersistentSelectionEnds) {
         {"Return", [this] { tap(vk::Return); }, "Return", 21},
         {"a third tap", [this] { tapModifiers(); }, "tap", 21},
         {"a minute without a key", [this] { s.advance(60.5); }, "timeout", 11},
+        // Nothing keeps the screen from locking: taken away, the session ends it as Escape.
+        {"the session locks", [this] { s.interrupt(Kind::kLocked); }, "session locked", 11},
+        {"the machine goes to sleep", [this] { s.interrupt(Kind::kSleeping); }, "sleep", 11},
+        {"the screen saver starts", [this] { s.interrupt(Kind::kScreenSaver); }, "screen saver",
+         11},
+        {"a mouse button", [this] { s.interrupt(Kind::kPointerButton); }, "mouse button", 11},
     };
     for (const Case& c : cases) {
         doubleTap();
@@ -160,6 +189,7 @@ TEST_F(PersistentSelectionTest, HowAPersistentSelectionEnds) {
         EXPECT_FALSE(controller().window().isVisible()) << c.name;
         EXPECT_FALSE(s.keyboard.wholeKeyboardHeld()) << c.name;
         EXPECT_FALSE(s.keyHandler->isObserving(kKeyDown)) << c.name;
+        EXPECT_FALSE(s.interruptions.watching()) << c.name;
         EXPECT_EQ(controller().persistentEndReason(), c.reason) << c.name;
         EXPECT_TRUE(traced(std::string("persistent selection ends: ") + c.reason)) << c.name;
         EXPECT_EQ(front(), c.front) << c.name;
@@ -172,6 +202,21 @@ TEST_F(PersistentSelectionTest, HowAPersistentSelectionEnds) {
         s.desktop.setActiveApplication(501);
         s.advance(1);
     }
+}
+
+TEST_F(PersistentSelectionTest, AQuickChordWithAnotherKeyIsNoClosingTap) {
+    // The agent holds the keyboard: no listener hears the T, only the agent.
+    s.keyboard.setTakenKeysUnheard(true);
+    doubleTap();
+    ASSERT_TRUE(persistent());
+    activate();
+    tap(kC);
+    releaseModifiers();
+    EXPECT_TRUE(persistent());
+    EXPECT_EQ(s.sound.beeps(), 1);  // no command: the key went nowhere
+    tapModifiers();
+    EXPECT_FALSE(persistent());
+    EXPECT_EQ(controller().persistentEndReason(), "tap");
 }
 
 TEST_F(PersistentSelectionTest, TheSelectedWindowClosedMovesOnAndTheLastWindowClosedEndsIt) {

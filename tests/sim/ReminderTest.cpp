@@ -97,6 +97,20 @@ TEST_F(ReminderTest, TheActivationRetryWaitsForTheAnswerAndResumesAfter) {
     EXPECT_EQ(controller().currentWindowID(), 41u);
 }
 
+TEST_F(ReminderTest, ModifiersLetGoWhileAnAlertIsUpAreKnownAfterIt) {
+    // Ctrl+Alt are held as an alert comes up and let go while it is up, unseen; after it
+    // the user presses both at once. Read against the modifiers held before the alert,
+    // that press would change nothing and the selection would not come.
+    activate();
+    s.alerts.setWhileShown([&](const AlertRequest&) { releaseModifiers(); });
+    s.controller->displayAlertwitheMessage("m", "i", std::nullopt, std::nullopt, std::nullopt);
+    s.advance(0.1);
+    EXPECT_FALSE(controller().currentlyActive()) << "a selection nothing holds stayed up";
+    s.holdModifiers(kControl | kOption);
+    EXPECT_TRUE(controller().currentlyActive());
+    EXPECT_TRUE(controller().window().isVisible());
+}
+
 TEST_F(ReminderTest, TheHelpButtonOpensItsAnchorAndLeavesTheAlertUp) {
     s.alerts.setWhileShown([&](const AlertRequest& alert) {
         ASSERT_TRUE(alert.showHelp);

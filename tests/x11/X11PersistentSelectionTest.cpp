@@ -142,6 +142,65 @@ TEST_P(X11PersistentSelectionTest, AMinuteWithoutAKeyEndsItAsEscapeDoes) {
     ASSERT_NO_FATAL_FAILURE(expectFrontAndTyping("right"));
 }
 
+/// Under a window manager that leaves Ctrl+Alt with the arrows free, a held selection
+/// grabs the command keys alone: other Ctrl+Alt chords reach the application in front.
+using X11RefusedKeyboardTest = X11PersistentSelectionTest;
+
+TEST_P(X11RefusedKeyboardTest, AKeyboardHeldElsewhereAtTheDoubleTapLeavesLaterChordsToTheApps) {
+    ASSERT_NO_FATAL_FAILURE(typingDesktop());
+    // Another client (a menu that is open, a drag) holds the keyboard while the second
+    // tap is made: the persistent selection cannot take it and ends as a release does.
+    auto grab = [&](bool take) {
+        if (!take) {
+            xcb_ungrab_keyboard(x_->get(), XCB_CURRENT_TIME);
+            x_->flush();
+            return true;
+        }
+        XcbReply<xcb_grab_keyboard_reply_t> reply(
+            xcb_grab_keyboard_reply(x_->get(),
+                                    xcb_grab_keyboard(x_->get(), 1, x_->root(), XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr));
+        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    };
+    using std::chrono::milliseconds;
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1) {
+            ASSERT_TRUE(grab(true));
+        }
+        for (const auto& [keycode, down, pause] : {std::tuple{kControl, true, 30},
+                                                   {kAlt, true, 90},
+                                                   {kAlt, false, 30},
+                                                   {kControl, false, 120}}) {
+            xcb_test_fake_input(x_->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
+                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            x_->flush();
+            std::this_thread::sleep_for(milliseconds(pause));
+        }
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return readFile(folder_ / "agent.log").find("no persistent selection") != std::string::npos;
+    })) << log();
+    grab(false);
+    ASSERT_TRUE(waitFor([&] { return !overlay() && activeTitle() == "right"; })) << log();
+    // The client lets go. A later held selection takes the command keys alone: Ctrl+Alt+B
+    // reaches the xterm in front, which writes it out at Return.
+    activate();
+    ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+    tap(kB);
+    release();
+    tap(kReturn);
+    EXPECT_TRUE(
+        waitForFile(folder_ / "right.typed",
+                    [](const std::string& text) { return text.size() > 1 && text.back() == '\n'; }))
+        << "Ctrl+Alt+B did not reach the xterm: \"" << readFile(folder_ / "right.typed") << "\"\n"
+        << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11RefusedKeyboardTest,
+                         ::testing::Values(kWindowManagers[1]),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11PersistentSelectionTest,
                          ::testing::Values(kWindowManagers[0], kWindowManagers[2]),
                          [](const auto& p) { return std::string(p.param.name); });

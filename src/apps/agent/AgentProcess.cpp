@@ -38,9 +38,11 @@
 #include "model/CommandTable.h"
 #include "model/CrashReportOffer.h"
 #include "model/TBXWindowArray.h"
+#include "platform/AnySessionInterruption.h"
 #include "qt/DBusNotifications.h"
 #include "qt/DBusURLEvents.h"
 #include "qt/FeedUpdateChecker.h"
+#include "qt/LogindInterruptions.h"
 #include "qt/PaneTranslations.h"
 #include "qt/QtAlerts.h"
 #include "qt/QtApplication.h"
@@ -63,6 +65,7 @@
 #include "x11/X11Applications.h"
 #include "x11/X11Keyboard.h"
 #include "x11/X11Screens.h"
+#include "x11/X11SessionInterruptions.h"
 #include "x11/X11WindowList.h"
 #include "x11/XcbConnection.h"
 
@@ -78,6 +81,8 @@ struct DesktopServices {
     Processes* processes = nullptr;
     WindowCapture* windowCapture = nullptr;
     Sound* sound = nullptr;
+    /// What the desktop tells of a session taken away (none: the login manager alone).
+    SessionInterruptions* interruptions = nullptr;
 };
 
 struct AgentProcess::Parts {
@@ -98,6 +103,9 @@ struct AgentProcess::Parts {
     std::unique_ptr<X11Screens> screens;
     std::unique_ptr<X11Keyboard> keyboard;
     std::unique_ptr<X11Applications> applications;
+    std::unique_ptr<X11SessionInterruptions> xInterruptions;
+    std::unique_ptr<LogindInterruptions> logind;
+    AnySessionInterruption interruptions;
     std::unique_ptr<QtRunLoop> runLoop;
     std::unique_ptr<QtAlerts> alerts;
     std::unique_ptr<DBusNotifications> distributed;
@@ -235,9 +243,10 @@ void AgentProcess::makeX11Services() {
     p.screens = std::make_unique<X11Screens>(*p.x);
     p.keyboard = std::make_unique<X11Keyboard>(*p.x);
     p.applications = std::make_unique<X11Applications>(*p.x, *p.windowList);
+    p.xInterruptions = std::make_unique<X11SessionInterruptions>(*p.x);
     p.desktopServices = {p.windowList.get(),   p.screens.get(),      p.keyboard.get(),
                          p.keyboard.get(),     p.applications.get(), p.applications.get(),
-                         p.applications.get(), p.applications.get()};
+                         p.applications.get(), p.applications.get(), p.xInterruptions.get()};
 }
 
 void AgentProcess::makeSwayServices() {
@@ -285,6 +294,13 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     else
         makeX11Services();
     const DesktopServices& d = p.desktopServices;
+    // The session locking and the machine going to sleep, from the login manager.
+    const char* sessionId = std::getenv("XDG_SESSION_ID");
+    p.logind = std::make_unique<LogindInterruptions>(QDBusConnection::systemBus(),
+                                                     QString::fromUtf8(sessionId ? sessionId : ""));
+    if (p.logind->session().isEmpty()) debugLog("    no login session known: no Lock signal heard");
+    p.interruptions.add(*p.logind);
+    if (d.interruptions) p.interruptions.add(*d.interruptions);
     p.runLoop = std::make_unique<QtRunLoop>();
     p.alerts = std::make_unique<QtAlerts>();
     p.distributed = std::make_unique<DBusNotifications>();
@@ -315,7 +331,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
                            *d.windowCapture,  *d.sound,   *p.alerts,        *p.heldNotices,
                            *p.desktop,        *p.bundles, *p.log,           *p.text,
                            *p.desktop,        *p.display, *p.web,           *p.savePanels,
-                           *p.screenCapture,  *p.files,   *p.tutorial};
+                           *p.screenCapture,  *p.files,   *p.tutorial,      p.interruptions};
     p.application = std::make_unique<QtApplication>();
     p.loginItems = std::make_unique<XdgAutostart>();
     p.crashReports = std::make_unique<CrashReportFolder>();
