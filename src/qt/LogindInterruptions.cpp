@@ -22,9 +22,12 @@ LogindInterruptions::LogindInterruptions(QDBusConnection bus, const QString& ses
 
 QString LogindInterruptions::sessionPath(const QString& sessionId) {
     QString path = QStringLiteral("/org/freedesktop/login1/session/");
-    for (const char c : sessionId.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))
+    const QByteArray id = sessionId.toUtf8();
+    for (qsizetype i = 0; i < id.size(); ++i) {
+        const auto u = static_cast<unsigned char>(id[i]);
+        const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        const bool digit = u >= '0' && u <= '9';
+        if (letter || (digit && i > 0))  // an element may not begin with a digit
             path += QChar(u);
         else
             path += QStringLiteral("_%1").arg(u, 2, 16, QChar('0'));

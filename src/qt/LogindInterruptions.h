@@ -27,7 +27,8 @@ public:
     void stopWatching() override;
 
     /// The object path of a session: its name with every character but letters and
-    /// digits written as "_" and two hexadecimal digits, as the login manager does.
+    /// digits (and a digit at its start) written as "_" and two hexadecimal digits, as
+    /// the login manager does.
     static QString sessionPath(const QString& sessionId);
     /// The session's path, empty when not known (reported through `log`).
     const QString& session() const { return session_; }

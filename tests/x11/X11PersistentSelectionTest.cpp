@@ -119,6 +119,51 @@ TEST_P(X11PersistentSelectionTest, EscapeAThirdTapAndAClosedWindowEachGiveTheKey
     EXPECT_TRUE(typingReaches("right")) << "the keyboard was not given back\n" << log();
 }
 
+TEST_P(X11PersistentSelectionTest, AMouseButtonAndTheScreenSaverEndItAsEscapeDoes) {
+    ASSERT_NO_FATAL_FAILURE(typingDesktop());
+    auto typedLines = [&] {
+        const std::string text = readFile(folder_ / "right.typed");
+        std::size_t lines = 0;
+        for (std::size_t at = text.find("abc\n"); at != std::string::npos;
+             at = text.find("abc\n", at + 1))
+            ++lines;
+        return lines;
+    };
+    for (const std::string how : {"mouse button", "screen saver"}) {
+        SCOPED_TRACE(how);
+        doubleTap();
+        ASSERT_NO_FATAL_FAILURE(expectPersistentOn("right"));
+        tap(kRight);
+        ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
+        if (how == "mouse button") {
+            // A click into the window the selection started from.
+            const std::optional<Rect> frame = frameOf("right");
+            ASSERT_TRUE(frame);
+            xcb_test_fake_input(x_->get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x_->root(),
+                                static_cast<std::int16_t>(frame->x + frame->width / 2),
+                                static_cast<std::int16_t>(frame->y + frame->height / 2), 0);
+            for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+                xcb_test_fake_input(x_->get(), type, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                x_->flush();
+                std::this_thread::sleep_for(kKeyGap);
+            }
+        } else {
+            Process saver({"xset", "s", "activate"}, folder_ / "xset.log");
+            ASSERT_EQ(saver.join(), 0) << readFile(folder_ / "xset.log");
+        }
+        ASSERT_TRUE(waitFor([&] { return !overlay() && activeTitle() == "right"; }))
+            << "active: " << activeTitle() << "\n"
+            << log();
+        EXPECT_NE(readFile(folder_ / "agent.log").find("persistent selection ends: " + how),
+                  std::string::npos)
+            << log();
+        // The keyboard is given back.
+        const std::size_t before = typedLines();
+        for (std::uint8_t k : {kA, kB, kC, kReturn}) tap(k);
+        EXPECT_TRUE(waitFor([&] { return typedLines() == before + 1; })) << log();
+    }
+}
+
 TEST_P(X11PersistentSelectionTest, TheAgentEndedMidSelectionLeavesTheKeyboardFree) {
     ASSERT_NO_FATAL_FAILURE(typingDesktop());
     doubleTap();
