@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/KeyTapList.h"
 #include "platform/KeyboardTaps.h"
-#include "platform/ModalKeyGate.h"
 #include "sim/SimDesktop.h"
 
 namespace kivrel {
@@ -29,7 +29,9 @@ public:
 
     /// While false (a modal alert runs), events reach no tap: keys go straight to the
     /// active application, modifier changes go unseen.
-    void setServiced(std::function<bool()> serviced) { gate_.setServiced(std::move(serviced)); }
+    void setServiced(std::function<bool()> serviced) {
+        taps_.gate().setServiced(std::move(serviced));
+    }
     /// Called when a modifier change is held back from the taps (a modal alert runs): the
     /// session then has `catchUp` called once its loop runs again after the alert.
     void setOnHeldBack(std::function<void()> heldBack) { heldBack_ = std::move(heldBack); }
@@ -69,18 +71,16 @@ public:
     std::size_t tapCount() const { return taps_.size(); }
 
 private:
-    class Tap;
     void send(const KeyEvent& event);
     void catchUp(std::uint32_t heldNow);
 
     SimDesktop& desktop_;
-    std::vector<Tap*> taps_;
+    KeyTapList taps_;
     std::uint32_t flags_ = 0;
     bool refusesTaps_ = false;
     bool takenKeysUnheard_ = false;
     bool wholeKeyboard_ = false;
     bool refusesWholeKeyboard_ = false;
-    ModalKeyGate gate_;
     std::function<void()> heldBack_;
 };
 

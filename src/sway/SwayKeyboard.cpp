@@ -4,28 +4,6 @@
 
 namespace kivrel {
 
-class SwayKeyboard::Tap : public EventTap {
-public:
-    Tap(SwayKeyboard& owner, KeyEventType type, bool listenOnly, Callback callback)
-        : owner_(owner), type_(type), listenOnly_(listenOnly), callback_(std::move(callback)) {
-        owner_.taps_.push_back(this);
-    }
-    ~Tap() override { std::erase(owner_.taps_, this); }
-    void setEnabled(bool enabled) override { enabled_ = enabled; }
-    bool isEnabled() const override { return enabled_; }
-
-    KeyEventType type() const { return type_; }
-    bool listenOnly() const { return listenOnly_; }
-    void call(const KeyEvent& event) { callback_(event); }
-
-private:
-    SwayKeyboard& owner_;
-    KeyEventType type_;
-    bool listenOnly_;
-    Callback callback_;
-    bool enabled_ = true;
-};
-
 SwayKeyboard::SwayKeyboard(SwayIpc& commands)
     : ipc_(commands), layout_(XkbKeyboardLayout::fromNames("")) {}
 
@@ -35,7 +13,7 @@ SwayKeyboard::~SwayKeyboard() {
 
 std::unique_ptr<EventTap> SwayKeyboard::createTap(KeyEventType type, bool listenOnly,
                                                   Callback callback) {
-    return std::make_unique<Tap>(*this, type, listenOnly, std::move(callback));
+    return taps_.create(type, listenOnly, std::move(callback));
 }
 
 std::optional<char16_t> SwayKeyboard::characterForKeyCode(std::uint16_t keyCode) {
@@ -45,7 +23,7 @@ std::optional<char16_t> SwayKeyboard::characterForKeyCode(std::uint16_t keyCode)
 void SwayKeyboard::refreshBindings() {
     // Modifier changes were held back while a modal panel ran: the taps learn the
     // modifiers held now, or the first tap after it is read against stale ones.
-    if (gate_.modifiersOwed()) changeFlags(flags_);
+    if (taps_.gate().modifiersOwed()) changeFlags(flags_);
     // Called whenever the event loop is about to sleep: compared in place, not copied.
     static const std::vector<std::int32_t> kNone;
     const std::uint32_t flags = activation_ ? activation_() : 0;
@@ -76,16 +54,7 @@ void SwayKeyboard::removeBindings() {
 }
 
 void SwayKeyboard::deliver(const KeyEvent& event, bool toListeners) {
-    if (!gate_.admits(event)) return;
-    // The taps may change while one is called: call a copy of those that want it.
-    // Modifier changes reach every tap; key events either the listeners or the others.
-    std::vector<Tap*> wanting;
-    for (Tap* tap : taps_)
-        if (tap->isEnabled() && tap->type() == event.type &&
-            (event.type == kFlagsChanged || tap->listenOnly() == toListeners))
-            wanting.push_back(tap);
-    for (Tap* tap : wanting)
-        if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end()) tap->call(event);
+    taps_.deliver(event, toListeners);
 }
 
 void SwayKeyboard::changeFlags(std::uint32_t flags) {

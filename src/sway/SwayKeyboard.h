@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "linux/XkbKeyboardLayout.h"
+#include "platform/KeyTapList.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
-#include "platform/ModalKeyGate.h"
 #include "sway/SwayBindings.h"
 #include "sway/SwayIpc.h"
 
@@ -50,7 +50,9 @@ public:
     /// are installed again.
     void bindingsDropped();
     /// While false (a modal alert runs), key events are not handed to the taps.
-    void setServiced(std::function<bool()> serviced) { gate_.setServiced(std::move(serviced)); }
+    void setServiced(std::function<bool()> serviced) {
+        taps_.gate().setServiced(std::move(serviced));
+    }
 
     /// A binding event from sway's event connection.
     void bindingEvent(const nlohmann::json& event);
@@ -63,20 +65,18 @@ public:
     std::uint32_t heldFlags() const { return flags_; }
 
 private:
-    class Tap;
     void changeFlags(std::uint32_t flags);
     void deliver(const KeyEvent& event, bool toListeners = false);
 
     SwayIpc& ipc_;
     std::unique_ptr<XkbKeyboardLayout> layout_;
-    std::vector<Tap*> taps_;
+    KeyTapList taps_;
     std::function<std::uint32_t()> activation_;
     std::shared_ptr<const std::vector<std::int32_t>> keys_;
     std::vector<std::string> installed_;
     std::uint32_t installedFlags_ = 0;
     std::vector<std::int32_t> installedKeys_;
     bool installedOnce_ = false;
-    ModalKeyGate gate_;
     std::uint32_t flags_ = 0;
 };
 

@@ -40,42 +40,6 @@ constexpr std::uint16_t kModifierMapRows[] = {
 
 }  // namespace
 
-class X11Keyboard::Tap : public EventTap {
-public:
-    Tap(X11Keyboard& owner, KeyEventType type, bool listenOnly, Callback callback)
-        : owner_(owner), type_(type), listenOnly_(listenOnly), callback_(std::move(callback)) {}
-    ~Tap() override {
-        setEnabled(false);
-        std::erase(owner_.taps_, this);
-    }
-
-    void setEnabled(bool enabled) override {
-        if (enabled == enabled_) return;
-        enabled_ = enabled;
-        if (type_ != kKeyDown || listenOnly_) return;
-        if (enabled)
-            owner_.grabKeys();
-        else
-            owner_.releaseKeys();
-    }
-    bool isEnabled() const override { return enabled_; }
-    KeyEventType type() const { return type_; }
-    /// An enabled listen-only tap for key presses.
-    bool listensToKeys() const { return enabled_ && listenOnly_ && type_ == kKeyDown; }
-    bool see(const KeyEvent& e, bool toListeners) {
-        // Modifier changes reach every tap; key events either the listeners or the others.
-        if (e.type != kFlagsChanged && toListeners != listenOnly_) return false;
-        return enabled_ && e.type == type_ && callback_(e) && !listenOnly_;
-    }
-
-private:
-    X11Keyboard& owner_;
-    KeyEventType type_;
-    bool listenOnly_;
-    Callback callback_;
-    bool enabled_ = false;
-};
-
 X11Keyboard::X11Keyboard(XcbConnection& connection) : x_(connection), layout_(connection, false) {
     // Repeats of a held key come as presses without releases in between.
     xcb_discard_reply(
@@ -165,10 +129,7 @@ std::uint32_t X11Keyboard::flagsOfModifierState(std::uint16_t state) {
 
 std::unique_ptr<EventTap> X11Keyboard::createTap(KeyEventType type, bool listenOnly,
                                                  Callback callback) {
-    auto tap = std::make_unique<Tap>(*this, type, listenOnly, std::move(callback));
-    taps_.push_back(tap.get());
-    tap->setEnabled(true);
-    return tap;
+    return taps_.create(type, listenOnly, std::move(callback));
 }
 
 bool X11Keyboard::grabKeys() {
@@ -287,10 +248,10 @@ void X11Keyboard::releaseKeys() {
 void X11Keyboard::refreshGrabs() {
     // Modifier changes were held back while a modal panel ran: the taps learn the
     // modifiers held now, or the first tap after it is read against stale ones.
-    if (gate_.modifiersOwed()) deliver({kFlagsChanged, 0, flags_, false});
+    if (taps_.gate().modifiersOwed()) deliver({kFlagsChanged, 0, flags_, false});
     // While an alert or a save panel runs, the keyboard is the panel's: the grabs of a
     // selection that is up wait until it is answered.
-    const bool modal = !gate_.serviced();
+    const bool modal = !taps_.gate().serviced();
     if (grabbing_ && modal && !suspended_) {
         releaseKeys();
         grabbing_ = true;
@@ -338,10 +299,7 @@ std::optional<char16_t> X11Keyboard::characterForKeyCode(std::uint16_t keyCode) 
 }
 
 void X11Keyboard::deliver(const KeyEvent& event, bool toListeners) {
-    if (!gate_.admits(event)) return;
-    std::vector<Tap*> taps = taps_;
-    for (Tap* tap : taps)
-        if (std::find(taps_.begin(), taps_.end(), tap) != taps_.end()) tap->see(event, toListeners);
+    taps_.deliver(event, toListeners);
 }
 
 void X11Keyboard::handle(const xcb_generic_event_t* event) {
@@ -383,8 +341,7 @@ void X11Keyboard::handleRawKey(const xcb_generic_event_t* event) {
     x_.noteServerTime(raw->time);
     const auto keycode = static_cast<std::uint8_t>(raw->detail);
     const bool pressed = raw->event_type == XCB_INPUT_RAW_KEY_PRESS;
-    const bool listened = std::any_of(taps_.begin(), taps_.end(),
-                                      [](const Tap* tap) { return tap->listensToKeys(); });
+    const bool listened = taps_.listensToKeys();
     if (pressed && listened && !modifierKeys_.test(keycode))
         if (auto code = EvdevKeyMap::virtualKeyForXKeycode(keycode))
             deliver({kKeyDown, *code, flags_, false}, true);

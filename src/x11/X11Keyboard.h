@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
+#include "platform/KeyTapList.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
-#include "platform/ModalKeyGate.h"
 #include "x11/X11KeyboardLayout.h"
 #include "x11/XcbConnection.h"
 
@@ -51,7 +51,9 @@ public:
     /// nothing changed; called whenever the event loop is about to sleep.
     void refreshGrabs();
     /// While false (a modal alert runs), key events are not handed to the taps.
-    void setServiced(std::function<bool()> serviced) { gate_.setServiced(std::move(serviced)); }
+    void setServiced(std::function<bool()> serviced) {
+        taps_.gate().setServiced(std::move(serviced));
+    }
     /// The modifiers held now, as event flags.
     std::uint32_t heldFlags() const { return flags_; }
     /// Whether the key-down tap holds the whole keyboard because a grab was refused.
@@ -61,7 +63,6 @@ public:
     static std::uint32_t flagsOfModifierState(std::uint16_t state);
 
 private:
-    class Tap;
     void handle(const xcb_generic_event_t* event);
     void handleXkb(const xcb_generic_event_t* event);
     void handleRawKey(const xcb_generic_event_t* event);
@@ -81,7 +82,13 @@ private:
 
     XcbConnection& x_;
     X11KeyboardLayout layout_;
-    std::vector<Tap*> taps_;
+    /// A key-down tap that takes keys grabs them while enabled.
+    KeyTapList taps_{[this](bool enabled) {
+        if (enabled)
+            grabKeys();
+        else
+            releaseKeys();
+    }};
     std::shared_ptr<const std::vector<std::int32_t>> grabbedKeys_;
     std::vector<std::int32_t> grabbedFor_;                       // the list the grabs were made for
     std::vector<std::pair<std::uint8_t, std::uint16_t>> grabs_;  // keycode, modifiers
@@ -103,7 +110,6 @@ private:
     /// keyboard, the server sends it no raw events; the notifications tell then.)
     std::uint32_t stateSequence_ = 0;
     bool stateAsked_ = false;
-    ModalKeyGate gate_;
     /// The grabs of a selection given back while a modal panel runs.
     bool suspended_ = false;
     std::uint32_t flags_ = 0;
