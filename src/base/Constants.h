@@ -10,6 +10,8 @@ namespace kivrel {
 // Identifiers. The settings domain is named after the pane.
 inline constexpr char TBXKVAppID[] = "org.kivrel.Kivrel";
 inline constexpr char TBXKVAgentID[] = "org.kivrel.KivrelAgent";
+/// The title of the agent's overlay window, by which the desktop's rules find it.
+inline constexpr char kOverlayWindowTitle[] = "Kivrel overlay";
 // The settings host: its D-Bus name, and what stands for it wherever a program looks for it.
 inline constexpr char TBXSystemPrefID[] = "org.kivrel.SettingsHost";
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/KeyboardLayout.h"
+#include "platform/FollowedKeyboardLayout.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -14,7 +14,7 @@ namespace kivrel {
 /// Key names under an xkbcommon keymap. The keymap is compiled from layout names
 /// without a display (tests use "us", "de", "fr"), or handed over by the X platform
 /// from the live keyboard, and replaced whenever the layout changes.
-class XkbKeyboardLayout : public KeyboardLayout {
+class XkbKeyboardLayout : public FollowedKeyboardLayout {
 public:
     /// Compiles a keymap from RMLVO names; nothing when xkbcommon cannot compile it.
     static std::unique_ptr<XkbKeyboardLayout> fromNames(const std::string& layout,

@@ -37,6 +37,11 @@ public:
 
     /// Connects to the socket at `path`; nothing, with the reason, when it cannot.
     static std::unique_ptr<SwayIpc> open(const std::string& path, std::string& error);
+    /// Speaks over a socket already connected (one end of a socket pair, in tests); the
+    /// connection owns it from now on.
+    static std::unique_ptr<SwayIpc> adopt(int fd) {
+        return std::unique_ptr<SwayIpc>(new SwayIpc(fd));
+    }
     ~SwayIpc();
     SwayIpc(const SwayIpc&) = delete;
     SwayIpc& operator=(const SwayIpc&) = delete;

@@ -3,6 +3,8 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include "base/Constants.h"
+
 namespace kivrel {
 
 class TBXTransparentWindow;
@@ -18,7 +20,7 @@ class PlatformImage;
 class OverlayWidget : public QWidget {
 public:
     /// The overlay window's title, by which the desktop's rules find it.
-    static constexpr char kTitle[] = "Kivrel overlay";
+    static constexpr const char* kTitle = kOverlayWindowTitle;
 
     OverlayWidget();
 

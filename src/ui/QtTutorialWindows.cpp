@@ -171,7 +171,13 @@ void QtTutorialWindows::open(Actions actions, const TutorialKeys& keys) {
     // Named before they are shown; the first shown first: a window manager that keeps a
     // focused window in front places the others under it.
     for (QWidget* w : {windows_[0].data(), windows_[1].data(), windows_[2].data()}) {
-        if (made_) made_(static_cast<std::uint32_t>(w->winId()));
+        const auto id = static_cast<std::uint32_t>(w->winId());
+        const std::string title = w->windowTitle().toStdString();
+        if (made_) made_(id, title);
+        if (place_)
+            place_(id, title,
+                   Rect{static_cast<float>(w->x()), static_cast<float>(w->y()),
+                        static_cast<float>(w->width()), static_cast<float>(w->height())});
         w->show();
     }
 }
@@ -195,7 +201,8 @@ void QtTutorialWindows::orderFrontOnceShown(int attemptsLeft) {
     for (QWidget* w : {windows_[2].data(), windows_[1].data(), windows_[0].data()}) {
         if (!w) continue;
         w->raise();
-        if (bringForward_) bringForward_(static_cast<std::uint32_t>(w->winId()));
+        if (bringForward_)
+            bringForward_(static_cast<std::uint32_t>(w->winId()), w->windowTitle().toStdString());
     }
     if (windows_[0]) windows_[0]->activateWindow();
 }

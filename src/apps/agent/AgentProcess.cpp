@@ -27,6 +27,7 @@
 #include "base/NotificationCenter.h"
 #include "base/PathNames.h"
 #include "base/ValueConversions.h"
+#include "desktops/DesktopTable.h"
 #include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
 #include "linux/LinuxBundles.h"
@@ -52,58 +53,21 @@
 #include "qt/QtScreenCapture.h"
 #include "qt/QtWebProbe.h"
 #include "qt/QtWindowKeys.h"
-#include "sway/SwayApplications.h"
-#include "sway/SwayIpc.h"
-#include "sway/SwayKeyboard.h"
-#include "sway/SwayWindowList.h"
 #include "ui/HUDPalette.h"
-#include "ui/OverlayWidget.h"
 #include "ui/QtHighlightWindow.h"
 #include "ui/QtOverlayDisplay.h"
 #include "ui/QtTextMeasurer.h"
 #include "ui/QtTutorialWindows.h"
-#include "x11/X11Applications.h"
-#include "x11/X11Keyboard.h"
-#include "x11/X11Screens.h"
-#include "x11/X11SessionInterruptions.h"
-#include "x11/X11WindowList.h"
-#include "x11/XcbConnection.h"
 
 namespace kivrel {
 
-/// The services of the desktop the agent runs on, whichever implements them.
-struct DesktopServices {
-    WindowList* windowList = nullptr;
-    Screens* screens = nullptr;
-    KeyboardTaps* keyboard = nullptr;
-    KeyboardLayout* keyboardLayout = nullptr;
-    Accessibility* accessibility = nullptr;
-    Processes* processes = nullptr;
-    WindowCapture* windowCapture = nullptr;
-    Sound* sound = nullptr;
-    /// What the desktop tells of a session taken away (none: the login manager alone).
-    SessionInterruptions* interruptions = nullptr;
-};
-
 struct AgentProcess::Parts {
-    DesktopServices desktopServices;
-    bool onSway = false;
-    std::unique_ptr<XcbConnection> x;
-    // On sway: a connection for requests and one that hears events.
-    std::unique_ptr<SwayIpc> sway;
-    std::unique_ptr<SwayIpc> swayEvents;
-    std::unique_ptr<SwayWindowList> swayWindows;
-    std::unique_ptr<SwayKeyboard> swayKeyboard;
-    std::unique_ptr<SwayApplications> swayApplications;
+    const DesktopRow* desktopRow = nullptr;
+    std::unique_ptr<DesktopSession> session;
     std::unique_ptr<QtWindowKeys> windowKeys;
-    std::unique_ptr<QSocketNotifier> swayNotifier;
+    std::vector<std::unique_ptr<QSocketNotifier>> desktopEvents;
     std::unique_ptr<SyslogLog> log;
     std::unique_ptr<FilePreferences> preferences;
-    std::unique_ptr<X11WindowList> windowList;
-    std::unique_ptr<X11Screens> screens;
-    std::unique_ptr<X11Keyboard> keyboard;
-    std::unique_ptr<X11Applications> applications;
-    std::unique_ptr<X11SessionInterruptions> xInterruptions;
     std::unique_ptr<LogindInterruptions> logind;
     AnySessionInterruption interruptions;
     std::unique_ptr<QtRunLoop> runLoop;
@@ -135,8 +99,9 @@ struct AgentProcess::Parts {
     TBXWindowArray* windows = nullptr;  // the process's one window list, never destroyed
     std::unique_ptr<TBXKeyHandler> keyHandler;
     std::unique_ptr<TBXWindowController> controller;
-    std::unique_ptr<QSocketNotifier> xEvents;
     int lockFile = -1;
+    /// The desktop ended; its events are no longer read.
+    bool desktopGone = false;
 };
 
 AgentProcess::AgentProcess() : parts_(std::make_unique<Parts>()) {}
@@ -163,10 +128,10 @@ std::string runtimeFolder() {
 /// or not there is a bus (a second agent may see another bus or none), and the agent's
 /// bus name. The name is only looked at here; it is taken once the agent is ready, so
 /// that whoever waits for it knows the agent listens to the keyboard.
-bool checkSession(int& lockFile, std::string& error, bool onSway) {
-    const char* variable = onSway ? "WAYLAND_DISPLAY" : "DISPLAY";
+bool checkSession(int& lockFile, std::string& error, bool wayland) {
+    const char* variable = wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
     std::string display = std::getenv(variable) ? std::getenv(variable) : "";
-    if (onSway) display = "wayland-" + display.substr(display.rfind('/') + 1);
+    if (wayland) display = "wayland-" + display.substr(display.rfind('/') + 1);
     for (char& c : display)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
     std::string folder = runtimeFolder();
@@ -208,6 +173,8 @@ void AgentProcess::terminate() {
     p.terminated = true;
     p.delegate->applicationWillTerminate();
     p.distributed->flush();
+    // What the agent added to the desktop goes with it (sway's bindings, say).
+    p.session->end();
 }
 
 bool AgentProcess::agentIsRunning() {
@@ -217,58 +184,23 @@ bool AgentProcess::agentIsRunning() {
 
 bool AgentProcess::openDesktop(std::string& error, int& exitCode) {
     Parts& p = *parts_;
-    p.onSway = SessionBackend::choose(std::getenv).kind == SessionBackend::Kind::kSway;
-    if (p.onSway) {
-        p.sway = SwayIpc::open(SwayIpc::socketPath(), error);
-        if (p.sway) p.swayEvents = SwayIpc::open(SwayIpc::socketPath(), error);
-        if (p.swayEvents && !p.swayEvents->subscribe({"binding", "shutdown", "workspace"}))
-            error = "sway did not let the agent hear its key bindings";
-        else if (p.swayEvents)
-            return true;
-    } else {
-        p.x = XcbConnection::open(error);
-        if (p.x) return true;
+    const SessionBackend backend = SessionBackend::choose(std::getenv);
+    p.desktopRow = DesktopTable::rowFor(backend.kind);
+    if (!p.desktopRow) {
+        error = backend.message();
+        exitCode = DesktopTable::exitCodeWithout(backend.kind);
+        return false;
     }
+    // Platform failures are told while "Debug" is on, as the agent's own lines are.
+    p.session = p.desktopRow->open(error, [this](const std::string& line) { debugLog(line); });
+    if (p.session) return true;
     exitCode = 2;
     return false;
 }
 
-void AgentProcess::makeX11Services() {
-    Parts& p = *parts_;
-    // Platform failures are told while "Debug" is on, as the agent's own lines are.
-    p.x->setLog([this](const std::string& line) { debugLog(line); });
-    // What a selection reads several times is asked once a turn of the event loop.
-    p.x->keepAnswersForATurn();
-    p.windowList = std::make_unique<X11WindowList>(*p.x);
-    p.screens = std::make_unique<X11Screens>(*p.x);
-    p.keyboard = std::make_unique<X11Keyboard>(*p.x);
-    p.applications = std::make_unique<X11Applications>(*p.x, *p.windowList);
-    p.xInterruptions = std::make_unique<X11SessionInterruptions>(*p.x);
-    p.desktopServices = {p.windowList.get(),   p.screens.get(),      p.keyboard.get(),
-                         p.keyboard.get(),     p.applications.get(), p.applications.get(),
-                         p.applications.get(), p.applications.get(), p.xInterruptions.get()};
-}
-
-void AgentProcess::makeSwayServices() {
-    Parts& p = *parts_;
-    p.sway->setLog([this](const std::string& line) { debugLog(line); });
-    p.swayEvents->setLog([this](const std::string& line) { debugLog(line); });
-    // The overlay is a window of the agent's on sway; it takes no part in a selection.
-    const std::int32_t self = static_cast<std::int32_t>(::getpid());
-    p.swayWindows = std::make_unique<SwayWindowList>(*p.sway, [self](const WindowInfo& w) {
-        return w.ownerPID == self && w.title == OverlayWidget::kTitle;
-    });
-    // What a selection reads several times is asked once a turn of the event loop.
-    p.swayWindows->keepAnswersForATurn();
-    p.swayKeyboard = std::make_unique<SwayKeyboard>(*p.sway);
-    p.swayApplications = std::make_unique<SwayApplications>(*p.sway, *p.swayWindows);
-    p.desktopServices = {p.swayWindows.get(),      p.swayWindows.get(),
-                         p.swayKeyboard.get(),     p.swayKeyboard.get(),
-                         p.swayApplications.get(), p.swayApplications.get(),
-                         p.swayApplications.get(), p.swayApplications.get()};
-}
-
 void AgentProcess::debugLog(const std::string& line) {
+    // Lines before the settings and the log exist (opening the desktop) go nowhere.
+    if (!parts_->preferences || !parts_->log) return;
     if (parts_->preferences->getBoolean(TBXShouldDebug, TBXKVAppID))
         parts_->log->log("Kivrel agent:" + line);
 }
@@ -276,7 +208,7 @@ void AgentProcess::debugLog(const std::string& line) {
 bool AgentProcess::start(std::string& error, int& exitCode, const std::string& url) {
     Parts& p = *parts_;
     if (!openDesktop(error, exitCode)) return false;
-    if (!checkSession(p.lockFile, error, p.onSway)) {
+    if (!checkSession(p.lockFile, error, p.desktopRow->wayland)) {
         exitCode = 3;
         return false;
     }
@@ -289,11 +221,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
             parts_->log->log("Kivrel agent: " + problem);
             if (!logToStderr) std::cerr << "KivrelAgent: " << problem << "\n";
         });
-    if (p.onSway)
-        makeSwayServices();
-    else
-        makeX11Services();
-    const DesktopServices& d = p.desktopServices;
+    const DesktopServices& d = p.session->services();
     // The session locking and the machine going to sleep, from the login manager.
     const char* sessionId = std::getenv("XDG_SESSION_ID");
     p.logind = std::make_unique<LogindInterruptions>(QDBusConnection::systemBus(),
@@ -314,17 +242,22 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.screenCapture = std::make_unique<QtScreenCapture>();
     p.files = std::make_unique<LocalFiles>();
     // The tutorial's windows belong to the application "Kivrel" in the window list.
+    DesktopSession& session = *p.session;
     p.tutorial = std::make_unique<QtTutorialWindows>(
-        [this](std::uint32_t window) {
-            if (parts_->x) parts_->x->setWindowClass(window, "kivrel", "Kivrel");
+        [&session](std::uint32_t window, const std::string& title) {
+            session.nameOwnWindow(window, title);
         },
-        [this](std::uint32_t window) {
-            if (parts_->applications) parts_->applications->activate(window);
+        [&session](std::uint32_t window, const std::string& title) {
+            session.bringOwnWindowForward(window, title);
         },
-        [this] { return HUDPalette::paletteFor(parts_->controller->theme()); });
+        [this] { return HUDPalette::paletteFor(parts_->controller->theme()); },
+        [&session](std::uint32_t window, const std::string& title, const Rect& frame) {
+            return session.placeOwnWindow(window, title, frame);
+        });
     p.display = std::make_unique<QtOverlayDisplay>(
-        *d.screens, [this] { return !parts_->x || parts_->x->hasCompositingManager(); });
-    if (p.onSway) p.display->coverScreen();
+        *d.screens, [&session] { return session.overlayTranslucent(); });
+    if (session.overlayPlacement() == DesktopSession::OverlayPlacement::kCoveringOutput)
+        p.display->coverScreen();
 
     AgentServices services{*d.windowList,     *d.screens, *p.preferences,   *d.keyboard,
                            *d.keyboardLayout, *p.runLoop, *d.accessibility, *d.processes,
@@ -349,10 +282,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.text->measure("Kivrel", 13);
     shortenReminderWait();
     startApplication();
-    if (p.onSway)
-        listenToSway();
-    else
-        listenToX11();
+    listenToDesktop();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && !bus.registerService(TBXKVAgentID)) {
         error = kAlreadyRunning;
@@ -368,90 +298,47 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     return true;
 }
 
-void AgentProcess::listenToX11() {
+void AgentProcess::listenToDesktop() {
     Parts& p = *parts_;
-    p.keyboard->setGrabbedKeys(p.keyHandler->downKeys());
-    p.keyboard->setServiced([this] { return !parts_->runLoop->inModalMode(); });
-    // X events arrive on the connection's socket; events read while waiting for a reply
-    // wait in xcb's queue, which the short poll empties.
-    p.xEvents = std::make_unique<QSocketNotifier>(p.x->fd(), QSocketNotifier::Read);
-    QObject::connect(p.xEvents.get(), &QSocketNotifier::activated, [this] {
-        parts_->x->dispatchPending();
-        if (parts_->x->lost()) {
-            // The X server went away: the session is over for the agent.
-            parts_->xEvents->setEnabled(false);
-            parts_->application->terminate();
-        }
-    });
-    // Before the loop sleeps, hand out what xcb queued while a reply was awaited (no
-    // socket activity would announce those), make the key grabs follow the key list
-    // and send what is buffered: nothing wakes the agent but an event.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                     [this] {
-                         if (parts_->x->lost()) return;
-                         parts_->x->newTurn();
-                         parts_->x->dispatchPending();
-                         parts_->keyboard->refreshGrabs();
-                         parts_->x->flush();
-                     });
-    p.x->flush();
-}
-
-void AgentProcess::listenToSway() {
-    Parts& p = *parts_;
-    SwayKeyboard& keyboard = *p.swayKeyboard;
-    keyboard.setGrabbedKeys(p.keyHandler->downKeys());
-    keyboard.setServiced([this] { return !parts_->runLoop->inModalMode(); });
-    keyboard.setActivationFlags(
-        [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); });
-    keyboard.refreshBindings();
-    addOverlayRule();
-    // While a window of the agent's has the focus (the overlay, during a selection),
-    // its keys and the modifiers' release come from Qt.
+    DesktopSession& session = *p.session;
+    session.connect(
+        {p.keyHandler->downKeys(), [this] { return !parts_->runLoop->inModalMode(); },
+         [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); }});
+    // Keys typed into the agent's own windows (the overlay, where it takes the keyboard)
+    // and their focus.
     p.windowKeys = std::make_unique<QtWindowKeys>(
-        [&keyboard](const KeyEvent& e, bool modifier, std::uint32_t flag) {
-            keyboard.windowKey(e, modifier, flag);
+        [&session](const KeyEvent& e, bool modifier, std::uint32_t flag) {
+            session.ownWindowKey(e, modifier, flag);
         },
-        [&keyboard](bool focused, std::uint32_t flags) { keyboard.windowFocus(focused, flags); });
-    p.swayNotifier = std::make_unique<QSocketNotifier>(p.swayEvents->fd(), QSocketNotifier::Read);
-    QObject::connect(p.swayNotifier.get(), &QSocketNotifier::activated, [this] {
-        Parts& q = *parts_;
-        for (const SwayIpc::Message& m : q.swayEvents->readEvents()) {
-            if (m.type == SwayIpc::kBindingEvent) q.swayKeyboard->bindingEvent(m.payload);
-            if (m.type == SwayIpc::kShutdownEvent) endWithSway();
-            // A reloaded configuration drops what the agent added at run time.
-            if (m.type == SwayIpc::kWorkspaceEvent && m.payload.value("change", "") == "reload") {
-                q.swayKeyboard->bindingsDropped();
-                addOverlayRule();
-            }
-        }
-        // Sway went away: the session is over for the agent.
-        if (q.swayEvents->lost()) endWithSway();
-    });
-    // Changed keys or modifiers in the settings install the bindings again.
+        [&session](bool focused, std::uint32_t flags) { session.ownWindowFocus(focused, flags); });
+    for (int fd : session.eventDescriptors()) {
+        auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QSocketNotifier* raw = notifier.get();
+        QObject::connect(raw, &QSocketNotifier::activated,
+                         [this] { follow(parts_->session->dispatch()); });
+        p.desktopEvents.push_back(std::move(notifier));
+    }
+    // Before the loop sleeps: what the desktop queued meanwhile, and what changed in the
+    // settings (keys, modifiers) reaches it. Nothing wakes the agent but an event.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                      [this] {
-                         parts_->swayWindows->newTurn();
-                         if (!parts_->sway->lost()) parts_->swayKeyboard->refreshBindings();
+                         if (!parts_->desktopGone) follow(parts_->session->beforeSleep());
                      });
 }
 
-void AgentProcess::addOverlayRule() {
-    // The overlay covers the screen it shows on, above every window, and never tiles;
-    // its app id is the agent's bus name (main sets it). It goes to the layout's origin,
-    // not the workspace's: a bar or panel at the top moves the workspace down.
-    // (The rule's commands are quoted: unquoted, all but the first would run at once.)
-    parts_->sway->runCommand(
-        std::string("for_window [app_id=\"^") + TBXKVAgentID + "$\" title=\"^" +
-        OverlayWidget::kTitle +
-        "$\"] \"floating enable, border none, sticky enable, move absolute position 0 0\"");
-}
-
-void AgentProcess::endWithSway() {
-    // The agent's windows and its Wayland connection go with sway, and Qt ends a process
-    // whose connection broke at once, with code 1: the agent says now that it terminates
-    // and ends before that can happen.
-    parts_->swayNotifier->setEnabled(false);
+void AgentProcess::follow(DesktopSession::State state) {
+    Parts& p = *parts_;
+    if (state == DesktopSession::State::kRunning || p.desktopGone) return;
+    p.desktopGone = true;
+    for (auto& notifier : p.desktopEvents) notifier->setEnabled(false);
+    if (state == DesktopSession::State::kEnded) {
+        // The desktop went away: the session is over for the agent.
+        p.application->terminate();
+        return;
+    }
+    // The agent's windows and its display connection go with the desktop, and Qt ends a
+    // process whose connection broke at once, with code 1: the agent says now that it
+    // terminates and ends before that can happen.
     terminate();
     std::cout.flush();
     std::cerr.flush();
@@ -496,7 +383,7 @@ void AgentProcess::startApplication() {
     p.heldURLEvents = std::make_unique<HeldURLEvents>(*p.urlEvents, *p.runLoop);
     p.crashReportOffer =
         std::make_unique<CrashReportOffer>(*p.crashReports, *p.preferences, *p.desktop, alert);
-    const DesktopServices& desktop = p.desktopServices;
+    const DesktopServices& desktop = p.session->services();
     DelegateServices d{*p.preferences,         *p.heldNotices, *p.bundles,
                        *p.loginItems,          *p.application, *p.updater,
                        *desktop.accessibility, *p.log};
@@ -505,7 +392,7 @@ void AgentProcess::startApplication() {
     hooks.createURLHandler = [this, alert, localize] {
         Parts& q = *parts_;
         TBXURLHandler::Services u{
-            *q.preferences, *q.heldNotices,   *q.desktop, *q.desktopServices.processes,
+            *q.preferences, *q.heldNotices,   *q.desktop, *q.session->services().processes,
             *q.bundles,     *q.heldURLEvents, *q.updater, *q.log};
         TBXURLHandler::sharedTBXURLHandler(
             &u,

@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/DesktopSession.h"
+
 namespace kivrel {
 
-/// The running agent on an X11 or a sway session: connects to the desktop, makes sure it is the
-/// only agent of the session, builds the real platform services and the agent's logic
-/// on them, and runs until it is ended.
+/// The running agent on a desktop of the table of desktops: opens its session on the
+/// desktop, makes sure it is the only agent of the session, builds the real platform
+/// services and the agent's logic on them, and runs until it is ended.
 class AgentProcess {
 public:
     AgentProcess();
@@ -29,18 +31,12 @@ public:
     static bool agentIsRunning();
 
 private:
-    /// Connects to the session's desktop: sway's IPC (a connection for requests and
-    /// one for events) or the X display.
+    /// Opens the session on the desktop the table names for this session.
     bool openDesktop(std::string& error, int& exitCode);
-    void makeX11Services();
-    void makeSwayServices();
-    /// Hands the desktop's events to the services while the event loop runs.
-    void listenToX11();
-    void listenToSway();
-    /// Asks sway to float the overlay, borderless and sticky, at the layout's origin.
-    void addOverlayRule();
-    /// Sway is ending (or gone): ends the agent as its session ends.
-    [[noreturn]] void endWithSway();
+    /// Connects the desktop to the logic, and its events to the event loop.
+    void listenToDesktop();
+    /// Ends the agent when its desktop's events say the desktop ended.
+    void follow(DesktopSession::State state);
     /// A line for the system log while "Debug" is on.
     void debugLog(const std::string& line);
     void startApplication();

@@ -14,10 +14,8 @@
 
 #include "apps/agent/AgentProcess.h"
 #include "base/Constants.h"
-#include "linux/SessionBackend.h"
+#include "desktops/DesktopTable.h"
 #include "qt/DBusURLEvents.h"
-#include "sway/SwayIpc.h"
-#include "x11/XcbConnection.h"
 
 namespace {
 
@@ -91,44 +89,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     const kivrel::SessionBackend backend = kivrel::SessionBackend::choose(std::getenv);
-    const bool onSway = backend.kind == kivrel::SessionBackend::Kind::kSway;
-    if (backend.kind != kivrel::SessionBackend::Kind::kX11 && !onSway) {
+    const kivrel::DesktopRow* desktop = kivrel::DesktopTable::rowFor(backend.kind);
+    if (!desktop) {
         std::cerr << "KivrelAgent: " << backend.message() << "\n";
-        return backend.kind == kivrel::SessionBackend::Kind::kUnknownOverride ? 2 : 4;
+        return kivrel::DesktopTable::exitCodeWithout(backend.kind);
     }
-    if (onSway) {
-        // Qt aborts when the compositor cannot be reached: find out first, and say so.
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        std::string error;
-        if (!wayland || !*wayland) {
-            std::cerr << "KivrelAgent: no Wayland display (WAYLAND_DISPLAY is not set) for "
-                         "sway's session\n";
-            return 2;
-        }
-        if (!kivrel::SwayIpc::open(kivrel::SwayIpc::socketPath(), error)) {
-            std::cerr << "KivrelAgent: " << error << "\n";
-            return 2;
-        }
-    } else {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            std::cerr << "KivrelAgent: no X display (DISPLAY is not set); Kivrel needs an X11 "
-                         "session or sway\n";
-            return 2;
-        }
-        // Qt aborts when the display cannot be reached: find out first, and say so.
-        std::string error;
-        if (!kivrel::XcbConnection::open(error)) {
-            std::cerr << "KivrelAgent: " << error << "\n";
-            return 2;
-        }
+    // Qt aborts when its display cannot be reached: find out first, and say so.
+    std::string unreachable;
+    if (!desktop->reachable(unreachable)) {
+        std::cerr << "KivrelAgent: " << unreachable << "\n";
+        return 2;
     }
     kivrel::AgentProcess::avoidBusAutolaunch();
     // The agent draws on the desktop it works with, whatever the session prefers for Qt
     // programs; on Wayland its windows carry the agent's app id.
-    setenv("QT_QPA_PLATFORM", onSway ? "wayland" : "xcb", 1);
+    setenv("QT_QPA_PLATFORM", desktop->qtPlatform, 1);
     QApplication application(argc, argv);
-    if (onSway) QGuiApplication::setDesktopFileName(QString::fromLatin1(kivrel::TBXKVAgentID));
+    if (desktop->wayland)
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(kivrel::TBXKVAgentID));
     application.setQuitOnLastWindowClosed(false);
     // Qt's helper threads (image and icon loading) end as soon as they are idle, not
     // half a minute later, when ending would wake an agent that is at rest.

@@ -9,6 +9,7 @@
 
 #include "base/Constants.h"
 #include "base/ValueConversions.h"
+#include "desktops/DesktopTable.h"
 #include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
 #include "linux/LinuxBundles.h"
@@ -30,8 +31,6 @@
 #include "qt/QtWebProbe.h"
 #include "ui/PaneForm.h"
 #include "ui/PreferencePanePlugin.h"
-#include "x11/X11KeyboardLayout.h"
-#include "x11/XcbConnection.h"
 
 namespace kivrel {
 namespace {
@@ -100,35 +99,34 @@ private:
     FilePreferences preferences_;
     DBusNotifications distributed_;
     LinuxProcessList processes_;
-    /// Key names under the display's keyboard map, followed while the pane is open,
-    /// or a US map without a display.
-    std::unique_ptr<XcbConnection> x_ = openDisplay();
-    std::unique_ptr<X11KeyboardLayout> liveLayout_ =
-        x_ ? std::make_unique<X11KeyboardLayout>(*x_, true) : nullptr;
-    std::unique_ptr<QSocketNotifier> xEvents_ = followKeyboard();
+    /// Key names under the desktop's keyboard layout, followed while the pane is open,
+    /// or a US layout where it cannot be read.
+    std::unique_ptr<FollowedKeyboardLayout> liveLayout_ = desktopLayout();
+    std::unique_ptr<QSocketNotifier> layoutEvents_ = followKeyboard();
     std::unique_ptr<XkbKeyboardLayout> usLayout_ = XkbKeyboardLayout::fromNames("us");
     KeyboardLayout& keyboardLayout_ = liveLayout_ ? static_cast<KeyboardLayout&>(*liveLayout_)
                                                   : static_cast<KeyboardLayout&>(*usLayout_);
 
-    static std::unique_ptr<XcbConnection> openDisplay() {
-        std::string error;
-        return XcbConnection::open(error);
+    /// The layout of the desktop the table names for this session.
+    static std::unique_ptr<FollowedKeyboardLayout> desktopLayout() {
+        const DesktopRow* row = DesktopTable::rowFor(SessionBackend::choose(std::getenv).kind);
+        return row ? row->keyboardLayout() : nullptr;
     }
-    /// Reads the keyboard notifications as they arrive, and those xcb queued while a
-    /// reply was awaited before the event loop sleeps.
+    /// Reads the layout's changes as they arrive, and what was queued while a reply was
+    /// awaited before the event loop sleeps.
     std::unique_ptr<QSocketNotifier> followKeyboard() {
-        if (!x_) return nullptr;
-        auto notifier = std::make_unique<QSocketNotifier>(x_->fd(), QSocketNotifier::Read);
+        if (!liveLayout_ || liveLayout_->eventDescriptor() < 0) return nullptr;
+        auto notifier = std::make_unique<QSocketNotifier>(liveLayout_->eventDescriptor(),
+                                                          QSocketNotifier::Read);
         QSocketNotifier* raw = notifier.get();
         QObject::connect(raw, &QSocketNotifier::activated, raw, [this, raw] {
-            x_->dispatchPending();
-            if (x_->lost()) raw->setEnabled(false);
+            if (!liveLayout_->dispatch()) raw->setEnabled(false);
         });
         QObject::connect(QAbstractEventDispatcher::instance(),
-                         &QAbstractEventDispatcher::aboutToBlock, raw, [this] {
-                             if (!x_->lost()) x_->dispatchPending();
+                         &QAbstractEventDispatcher::aboutToBlock, raw, [this, raw] {
+                             if (raw->isEnabled() && !liveLayout_->dispatch())
+                                 raw->setEnabled(false);
                          });
-        x_->flush();
         return notifier;
     }
     QtDesktop desktop_;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/KeyboardTaps.h"
+#include "platform/Processes.h"
+#include "platform/Screens.h"
+#include "platform/SessionInterruptions.h"
+#include "platform/Sound.h"
+#include "platform/WindowCapture.h"
+#include "platform/WindowList.h"
+
+namespace kivrel {
+
+/// The services a desktop provides the agent, whichever desktop it is.
+struct DesktopServices {
+    WindowList* windowList = nullptr;
+    Screens* screens = nullptr;
+    KeyboardTaps* keyboard = nullptr;
+    KeyboardLayout* keyboardLayout = nullptr;
+    Accessibility* accessibility = nullptr;
+    Processes* processes = nullptr;
+    WindowCapture* windowCapture = nullptr;
+    Sound* sound = nullptr;
+    /// What the desktop tells of a session taken away; none: the login manager alone.
+    SessionInterruptions* interruptions = nullptr;
+};
+
+}  // namespace kivrel

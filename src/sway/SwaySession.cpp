@@ -1,0 +1,137 @@
+#include "sway/SwaySession.h"
+
+#include <unistd.h>
+
+#include "base/Constants.h"
+
+namespace kivrel {
+
+namespace {
+
+/// A string as a regular expression that matches it alone, for sway's criteria.
+std::string exactly(const std::string& text) {
+    std::string pattern = "^";
+    for (char c : text) {
+        if (std::string_view("\\^$.|?*+()[]{}\"").find(c) != std::string_view::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+}  // namespace
+
+std::unique_ptr<SwaySession> SwaySession::open(std::string& error, Log log) {
+    std::unique_ptr<SwayIpc> requests = SwayIpc::open(SwayIpc::socketPath(), error);
+    if (!requests) return nullptr;
+    std::unique_ptr<SwayIpc> events = SwayIpc::open(SwayIpc::socketPath(), error);
+    if (!events) return nullptr;
+    auto session =
+        std::make_unique<SwaySession>(std::move(requests), std::move(events),
+                                      static_cast<std::int32_t>(::getpid()), std::move(log));
+    if (!session->listening()) {
+        error = "sway did not let the agent hear its key bindings";
+        return nullptr;
+    }
+    return session;
+}
+
+SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<SwayIpc> events,
+                         std::int32_t self, Log log)
+    : requests_(std::move(requests)),
+      events_(std::move(events)),
+      // The overlay is a window of the agent's on sway; it takes no part in a selection.
+      windows_(*requests_,
+               [self](const WindowInfo& w) {
+                   return w.ownerPID == self && w.title == kOverlayWindowTitle;
+               }),
+      keyboard_(*requests_),
+      applications_(*requests_, windows_),
+      services_{&windows_,      &windows_,      &keyboard_,     &keyboard_, &applications_,
+                &applications_, &applications_, &applications_, nullptr} {
+    requests_->setLog(log);
+    events_->setLog(log);
+    listening_ = events_->subscribe({"binding", "shutdown", "workspace"});
+    // What a selection reads several times is asked once a turn of the event loop.
+    windows_.keepAnswersForATurn();
+}
+
+SwaySession::~SwaySession() = default;
+
+void SwaySession::connect(Hooks hooks) {
+    keyboard_.setGrabbedKeys(std::move(hooks.commandKeys));
+    keyboard_.setServiced(std::move(hooks.serviced));
+    keyboard_.setActivationFlags(std::move(hooks.activationFlags));
+    keyboard_.refreshBindings();
+    addOverlayRule();
+}
+
+DesktopSession::State SwaySession::dispatch() {
+    State state = State::kRunning;
+    for (const SwayIpc::Message& m : events_->readEvents()) handle(m, state);
+    // Sway went away: the session is over for the agent.
+    if (events_->lost()) state = State::kEndedWithOurWindows;
+    return state;
+}
+
+void SwaySession::handle(const SwayIpc::Message& m, State& state) {
+    // A payload that is no JSON object (sway never sends one) is passed over.
+    if (!m.payload.is_object()) return;
+    switch (m.type) {
+        case SwayIpc::kBindingEvent:
+            keyboard_.bindingEvent(m.payload);
+            break;
+        case SwayIpc::kShutdownEvent:
+            state = State::kEndedWithOurWindows;
+            break;
+        case SwayIpc::kWorkspaceEvent: {
+            // A reloaded configuration drops what the agent added at run time.
+            const auto change = m.payload.find("change");
+            if (change != m.payload.end() && *change == "reload") {
+                keyboard_.bindingsDropped();
+                addOverlayRule();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+DesktopSession::State SwaySession::beforeSleep() {
+    // Changed keys or modifiers in the settings install the bindings again.
+    windows_.newTurn();
+    if (requests_->lost()) return State::kRunning;  // the event connection tells the end
+    keyboard_.refreshBindings();
+    return State::kRunning;
+}
+
+std::string SwaySession::criteriaFor(const std::string& title) {
+    return std::string("[app_id=\"") + exactly(TBXKVAgentID) + "\" title=\"" + exactly(title) +
+           "\"]";
+}
+
+void SwaySession::addOverlayRule() {
+    // The overlay covers the screen it shows on, above every window, and never tiles;
+    // its app id is the agent's bus name (main sets it). It goes to the layout's origin,
+    // not the workspace's: a bar or panel at the top moves the workspace down.
+    // (The rule's commands are quoted: unquoted, all but the first would run at once.)
+    requests_->runCommand(
+        "for_window " + criteriaFor(kOverlayWindowTitle) +
+        " \"floating enable, border none, sticky enable, move absolute position 0 0\"");
+}
+
+void SwaySession::bringOwnWindowForward(std::uint32_t, const std::string& title) {
+    requests_->runCommand(criteriaFor(title) + " focus");
+}
+
+bool SwaySession::placeOwnWindow(std::uint32_t, const std::string& title, const Rect& frame) {
+    // Before the window maps (a rule), and now, should it be mapped already.
+    const std::string where = "floating enable, move absolute position " +
+                              std::to_string(static_cast<int>(frame.x)) + " " +
+                              std::to_string(static_cast<int>(frame.y));
+    requests_->runCommand("for_window " + criteriaFor(title) + " \"" + where + "\"");
+    return true;
+}
+
+}  // namespace kivrel

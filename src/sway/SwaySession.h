@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/DesktopSession.h"
+#include "sway/SwayApplications.h"
+#include "sway/SwayIpc.h"
+#include "sway/SwayKeyboard.h"
+#include "sway/SwayWindowList.h"
+
+namespace kivrel {
+
+/// The agent on sway: one IPC connection asks (windows, outputs, commands), another
+/// hears the events the agent subscribed to (its key bindings, a reloaded configuration,
+/// sway's end). The overlay is a window of the agent's covering the selection's output,
+/// floated and kept above by a rule the agent adds; keys reach it while it has the focus.
+/// The bindings go when the agent ends; sway drops the rules itself.
+class SwaySession : public DesktopSession {
+public:
+    /// Connects to $SWAYSOCK; nothing, with the reason, when it cannot.
+    static std::unique_ptr<SwaySession> open(std::string& error, Log log = {});
+    /// On connections already made: `events` is subscribed here. `self` is the agent's
+    /// process, whose overlay takes no part in a selection.
+    SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<SwayIpc> events,
+                std::int32_t self, Log log);
+    ~SwaySession() override;
+
+    /// Whether the event connection could subscribe (else the session is no use).
+    bool listening() const { return listening_; }
+
+    const DesktopServices& services() const override { return services_; }
+    OverlayPlacement overlayPlacement() const override { return OverlayPlacement::kCoveringOutput; }
+    bool overlayTranslucent() override { return true; }
+    void connect(Hooks hooks) override;
+    std::vector<int> eventDescriptors() const override { return {events_->fd()}; }
+    State dispatch() override;
+    State beforeSleep() override;
+    void nameOwnWindow(std::uint32_t, const std::string&) override {}
+    void bringOwnWindowForward(std::uint32_t window, const std::string& title) override;
+    bool placeOwnWindow(std::uint32_t window, const std::string& title, const Rect& frame) override;
+    void ownWindowKey(const KeyEvent& event, bool isModifierKey,
+                      std::uint32_t modifierFlag) override {
+        keyboard_.windowKey(event, isModifierKey, modifierFlag);
+    }
+    void ownWindowFocus(bool focused, std::uint32_t flags) override {
+        keyboard_.windowFocus(focused, flags);
+    }
+    void end() override { keyboard_.removeBindings(); }
+
+    /// Sway's criteria for one of the agent's windows by its title.
+    static std::string criteriaFor(const std::string& title);
+
+private:
+    /// Asks sway to float the overlay, borderless and sticky, at the layout's origin.
+    void addOverlayRule();
+    void handle(const SwayIpc::Message& message, State& state);
+
+    std::unique_ptr<SwayIpc> requests_;
+    std::unique_ptr<SwayIpc> events_;
+    bool listening_ = false;
+    SwayWindowList windows_;
+    SwayKeyboard keyboard_;
+    SwayApplications applications_;
+    DesktopServices services_;
+};
+
+}  // namespace kivrel
