@@ -2,6 +2,7 @@
 // Return, Escape and another tap work without a key held, and however it ends the
 // keyboard comes back: "abc" typed next reaches the xterm in front.
 #include <csignal>
+#include <functional>
 
 #include "DesktopFixture.h"
 
@@ -26,10 +27,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startAgent());
     }
     /// Ctrl+Alt tapped twice, as quickly as people double-click (a tap is quick by nature,
-    /// so these keys come closer together than other keys of the tests).
-    void doubleTap() {
+    /// so these keys come closer together than other keys of the tests); `beforeTap` is
+    /// called with 0 and 1 before each tap.
+    void doubleTap(const std::function<void(int)>& beforeTap = {}) {
         using std::chrono::milliseconds;
         for (int i = 0; i < 2; ++i) {
+            if (beforeTap) beforeTap(i);
             for (const auto& [keycode, down, pause] : {std::tuple{kControl, true, 30},
                                                        {kAlt, true, 90},
                                                        {kAlt, false, 30},
@@ -208,21 +211,11 @@ TEST_P(X11RefusedKeyboardTest, AKeyboardHeldElsewhereAtTheDoubleTapLeavesLaterCh
                                     nullptr));
         return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     };
-    using std::chrono::milliseconds;
-    for (int i = 0; i < 2; ++i) {
-        if (i == 1) {
-            ASSERT_TRUE(grab(true));
-        }
-        for (const auto& [keycode, down, pause] : {std::tuple{kControl, true, 30},
-                                                   {kAlt, true, 90},
-                                                   {kAlt, false, 30},
-                                                   {kControl, false, 120}}) {
-            xcb_test_fake_input(x_->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode,
-                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            x_->flush();
-            std::this_thread::sleep_for(milliseconds(pause));
-        }
-    }
+    bool grabbed = false;
+    doubleTap([&](int tap) {
+        if (tap == 1) grabbed = grab(true);
+    });
+    ASSERT_TRUE(grabbed);
     ASSERT_TRUE(waitFor([&] {
         return readFile(folder_ / "agent.log").find("no persistent selection") != std::string::npos;
     })) << log();
