@@ -69,6 +69,7 @@ var KivrelService = class KivrelService {
         this._connection = null;
         this._exported = null;
         this._nameId = 0;
+        this._startupId = 0;
         this._filterId = 0;
         this._chordSettings = null;
         this._owner = null;
@@ -88,6 +89,22 @@ var KivrelService = class KivrelService {
         this._exported.export(this._connection, OBJECT_PATH);
         this._filterId = global.window_manager.connect('filter-keybinding',
             (wm, binding) => this._filterKeybinding(binding));
+        // The name says "ready": while the shell starts, no binding runs (its action mode
+        // is NONE) and its own D-Bus objects are not there yet.
+        const layout = this._shell.Main.layoutManager;
+        if (!layout._startingUp) {
+            this._ownName();
+            return;
+        }
+        this._startupId = layout.connect('startup-complete', () => {
+            layout.disconnect(this._startupId);
+            this._startupId = 0;
+            this._ownName();
+        });
+    }
+
+    _ownName() {
+        const {Gio} = this._shell;
         this._nameId = Gio.bus_own_name_on_connection(this._connection, BUS_NAME,
             Gio.BusNameOwnerFlags.NONE, null, null);
     }
@@ -95,7 +112,11 @@ var KivrelService = class KivrelService {
     disable() {
         const {Gio} = this._shell;
         this._release();
-        Gio.bus_unown_name(this._nameId);
+        if (this._startupId)
+            this._shell.Main.layoutManager.disconnect(this._startupId);
+        this._startupId = 0;
+        if (this._nameId)
+            Gio.bus_unown_name(this._nameId);
         this._nameId = 0;
         global.window_manager.disconnect(this._filterId);
         this._filterId = 0;
@@ -229,8 +250,8 @@ var KivrelService = class KivrelService {
             this._chordSettings.set_strv(name, [accelerator]);
             const action = Main.wm.addKeybinding(name, this._chordSettings,
                 Meta.KeyBindingFlags.NONE, Shell.ActionMode.NORMAL | Shell.ActionMode.OVERVIEW,
-                (display, window, event) => this._emit('ChordPressed', '(suu)',
-                    [accelerator, event.get_state(), event.get_time()]));
+                // The binding comes last; mutter 43 leaves the key event out.
+                (...args) => this._chordPressed(accelerator, args[args.length - 1]));
             if (action === Meta.KeyBindingAction.NONE) {
                 refused.push(accelerator);
                 continue;
@@ -285,10 +306,18 @@ var KivrelService = class KivrelService {
             c.name === binding.get_name() && c.modifiers === binding.get_modifiers());
         if (!conflict)
             return false;
-        const [, , modifiers] = global.get_pointer();
-        this._emit('ChordPressed', '(suu)',
-            [conflict.chord.accelerator, modifiers, global.get_current_time()]);
+        this._chordPressed(conflict.chord.accelerator, binding);
         return true;
+    }
+
+    /**
+     * The binding matched, so the modifiers held are its own: handlers get no key event
+     * from mutter 43, and the pointer's modifier state lags behind keys from virtual
+     * keyboards. The time is the event's, which mutter keeps while it handles it.
+     */
+    _chordPressed(accelerator, binding) {
+        this._emit('ChordPressed', '(suu)',
+            [accelerator, binding.get_mask(), global.get_current_time()]);
     }
 
     // --- the keyboard ------------------------------------------------------------------
