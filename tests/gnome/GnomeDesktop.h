@@ -166,7 +166,8 @@ protected:
     }
 
     /// Kivrel's extension and the tests' own (which turns on the shell's unsafe mode, for
-    /// org.gnome.Shell.Eval), in the home's extension folder, enabled in its settings.
+    /// org.gnome.Shell.Eval), in the home's extension folder, enabled in its settings;
+    /// two fixed workspaces.
     void installExtensions() {
         const fs::path extensions = folder_ / "data/gnome-shell/extensions";
         const fs::path ours = extensions / "kivrel@kivrel.org";
@@ -178,6 +179,12 @@ protected:
         ASSERT_EQ(run({"gsettings", "set", "org.gnome.shell", "enabled-extensions",
                        "['kivrel@kivrel.org', 'kivrel-test@kivrel.org']"}),
                   0);
+        // Two workspaces from the start: GNOME's dynamic ones add the empty one after a
+        // window only at a later frame, and Ctrl+Alt+Right would have nowhere to go.
+        ASSERT_EQ(run({"gsettings", "set", "org.gnome.mutter", "dynamic-workspaces", "false"}), 0);
+        ASSERT_EQ(
+            run({"gsettings", "set", "org.gnome.desktop.wm.preferences", "num-workspaces", "2"}),
+            0);
     }
 
     /// The shell, ready once our extension's name is on the bus; the overview it opens
@@ -407,6 +414,40 @@ protected:
         std::vector<uint> reversed(codes);
         std::reverse(reversed.begin(), reversed.end());
         for (uint code : reversed) keys({code}, false);
+    }
+
+    /// Waits until the shell has handled every key sent before: takes the keyboard,
+    /// taps Shift and waits for its release to come back (keys are handled in order).
+    void syncKeys() {
+        ASSERT_TRUE(kivrel("BeginKeyboard").arguments().value(0).toBool());
+        const std::size_t before = heard_.messages.size();
+        ASSERT_NO_FATAL_FAILURE(chord({kShift}));
+        ASSERT_TRUE(waitFor([&] {
+            return std::any_of(heard_.messages.begin() + before, heard_.messages.end(),
+                               [](const QDBusMessage& m) {
+                                   return m.member() == "Key" && m.arguments().at(0) == 50u &&
+                                          !m.arguments().at(3).toBool();
+                               });
+        }));
+        EXPECT_EQ(kivrel("EndKeyboard").type(), QDBusMessage::ReplyMessage);
+    }
+
+    /// Disables or enables Kivrel's extension as the Extensions application does, and
+    /// waits until its bus name has gone or come back.
+    void setExtensionEnabled(bool enabled) {
+        const std::size_t before = heard_.messages.size();
+        const QDBusMessage reply =
+            call(message("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions",
+                         enabled ? "EnableExtension" : "DisableExtension", {"kivrel@kivrel.org"}));
+        ASSERT_TRUE(reply.arguments().value(0).toBool()) << reply.errorMessage().toStdString();
+        ASSERT_TRUE(waitFor([&] {
+            return std::any_of(heard_.messages.begin() + before, heard_.messages.end(),
+                               [&](const QDBusMessage& m) {
+                                   return m.member() == "NameOwnerChanged" &&
+                                          m.arguments().at(0) == kService &&
+                                          m.arguments().at(2).toString().isEmpty() != enabled;
+                               });
+        })) << shellLog();
     }
 
     fs::path folder_;

@@ -169,16 +169,29 @@ TEST_F(GnomeDesktop, ChordsAndTheKeyboardGoWhenTheCallerLeaves) {
 
     // With the agent's chord and keyboard gone, GNOME switches workspaces again.
     ASSERT_NO_FATAL_FAILURE(chord({kCtrl, kAlt, kRight}));
-    // The keys come in order: once Shift has come back, the chord was handled.
-    ASSERT_TRUE(kivrel("BeginKeyboard").arguments().value(0).toBool());
-    ASSERT_NO_FATAL_FAILURE(chord({kShift}));
-    ASSERT_TRUE(waitFor([&] {
-        return !heard_.messages.empty() && heard_.messages.back().member() == "Key" &&
-               !heard_.messages.back().arguments().at(3).toBool();
-    }));
-    EXPECT_EQ(kivrel("EndKeyboard").type(), QDBusMessage::ReplyMessage);
+    ASSERT_NO_FATAL_FAILURE(syncKeys());
     EXPECT_EQ(heard_.count("ChordPressed"), 0u);
     EXPECT_FALSE(windowTitled("terminal")->onCurrentWorkspace);
+}
+
+TEST_F(GnomeDesktop, DisableTakesAwayWhatEnableAndTheCallsAdded) {
+    ASSERT_NO_FATAL_FAILURE(addFoot("terminal", 600, 400));
+    ASSERT_NO_FATAL_FAILURE(startKeys());
+    ASSERT_EQ(kivrel("SetChords", {QStringList{"<Control><Alt>Right"}}).type(),
+              QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(kivrel("BeginKeyboard").arguments().value(0).toBool());
+
+    ASSERT_NO_FATAL_FAILURE(setExtensionEnabled(false));
+    ASSERT_NO_FATAL_FAILURE(chord({kCtrl, kAlt, kRight}));
+    // Enabled again, the extension serves as before (nothing of the first run stayed
+    // bound to clash with it); the switch above came before the keys it now hears.
+    ASSERT_NO_FATAL_FAILURE(setExtensionEnabled(true));
+    ASSERT_NO_FATAL_FAILURE(syncKeys());
+    EXPECT_EQ(heard_.count("ChordPressed"), 0u);
+    EXPECT_FALSE(windowTitled("terminal")->onCurrentWorkspace);
+    // Mutter refuses a binding of a name it still holds.
+    const QDBusMessage again = kivrel("SetChords", {QStringList{"<Control><Alt>Right"}});
+    EXPECT_EQ(again.arguments().value(0).toStringList(), QStringList{});
 }
 
 }  // namespace
