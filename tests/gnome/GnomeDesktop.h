@@ -220,6 +220,8 @@ protected:
             // pid (command) state ppid ...; a command may hold spaces.
             std::getline(stat, pid, ' ');
             std::string rest((std::istreambuf_iterator<char>(stat)), {});
+            // A process that ended meanwhile has no stat to read.
+            if (rest.rfind(')') == std::string::npos || rest.rfind(')') + 2 > rest.size()) continue;
             std::istringstream tail(rest.substr(rest.rfind(')') + 2));
             tail >> state >> parent;
             if (parent != ::getpid()) continue;
