@@ -173,8 +173,9 @@ void AgentProcess::terminate() {
     p.terminated = true;
     p.delegate->applicationWillTerminate();
     p.distributed->flush();
-    // What the agent added to the desktop goes with it (sway's bindings, say).
-    p.session->end();
+    // What the agent added to the desktop goes with it (sway's bindings, say), unless the
+    // desktop itself is gone or going.
+    if (!p.desktopGone) p.session->end();
 }
 
 bool AgentProcess::agentIsRunning() {
