@@ -29,8 +29,9 @@ std::unique_ptr<EventTap> GnomeKeyboard::createTap(KeyEventType type, bool liste
 
 bool GnomeKeyboard::holdWholeKeyboard(bool hold) {
     held_ = hold;
+    if (!hold) return true;
     // While the tap takes keys the shell hands over every key anyway.
-    return !hold || present_;
+    return present_;
 }
 
 std::optional<char16_t> GnomeKeyboard::characterForKeyCode(std::uint16_t keyCode) {
@@ -59,13 +60,14 @@ void GnomeKeyboard::refresh() {
         if (!calls_.setChords(accelerators)) bound_.clear();
     }
     const bool wanted = tapTakes_ || held_;
-    if (wanted && !taken_) {
+    if (wanted && !askedForKeyboard_) {
+        // Refused (another grab holds the keyboard): asked again at the next selection.
+        askedForKeyboard_ = true;
         down_.clear();
         taken_ = calls_.beginKeyboard();
-        // Refused (another grab holds the keyboard): asked again at the next selection.
-        if (!taken_) held_ = false;
-    } else if (!wanted && taken_) {
-        calls_.endKeyboard();
+    } else if (!wanted) {
+        askedForKeyboard_ = false;
+        if (taken_) calls_.endKeyboard();
         taken_ = false;
         down_.clear();
     }
@@ -78,6 +80,7 @@ void GnomeKeyboard::shellPresent(bool present) {
     boundOnce_ = false;
     bound_.clear();
     taken_ = false;
+    askedForKeyboard_ = false;
     down_.clear();
     if (!present && flags_) changeFlags(0, -1);
 }
@@ -88,6 +91,7 @@ void GnomeKeyboard::end() {
     calls_.endKeyboard();
     bound_.clear();
     taken_ = false;
+    askedForKeyboard_ = false;
 }
 
 void GnomeKeyboard::chordPressed(const std::string& accelerator, std::uint32_t mask,

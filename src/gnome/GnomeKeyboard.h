@@ -99,6 +99,8 @@ private:
     bool tapTakes_ = false;
     bool held_ = false;
     bool taken_ = false;
+    /// Whether the keyboard was asked for in this selection (once: a refusal stands).
+    bool askedForKeyboard_ = false;
     std::uint32_t flags_ = 0;
     /// Keys down while the keyboard is taken (virtual key codes): a second press is a repeat.
     std::set<std::uint16_t> down_;
