@@ -103,10 +103,13 @@ void GnomeShell::setPresent(bool present) {
 }
 
 void GnomeShell::onChordPressed(const QString& accelerator, uint mask, uint time) {
+    log(" GNOME Shell: chord " + accelerator.toStdString() + " mask " + std::to_string(mask));
     if (handlers_.chordPressed) handlers_.chordPressed(accelerator.toStdString(), mask, time);
 }
 
 void GnomeShell::onKey(uint keycode, uint keysym, uint mask, bool pressed, uint time) {
+    log(" GNOME Shell: key " + std::to_string(keycode) + (pressed ? " down" : " up") + " mask " +
+        std::to_string(mask));
     if (handlers_.key) handlers_.key(keycode, keysym, mask, pressed, time);
 }
 
