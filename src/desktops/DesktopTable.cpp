@@ -1,8 +1,14 @@
 #include "desktops/DesktopTable.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
+#include "gnome/GnomeSession.h"
 #include "linux/XkbKeyboardLayout.h"
 #include "sway/SwaySession.h"
 #include "x11/X11FollowedKeyboardLayout.h"
@@ -33,6 +39,47 @@ bool swayReachable(std::string& error) {
     return SwayIpc::open(SwayIpc::socketPath(), error) != nullptr;
 }
 
+/// Whether the session bus answers a connection, before Qt starts: the address's
+/// socket path (the agent's default is $XDG_RUNTIME_DIR/bus); other kinds of address
+/// are left to the bus library to judge.
+bool sessionBusReachable() {
+    std::string address =
+        std::getenv("DBUS_SESSION_BUS_ADDRESS") ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+    if (address.empty()) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        address =
+            "unix:path=" +
+            std::string(runtime && *runtime ? runtime : "/run/user/" + std::to_string(::getuid())) +
+            "/bus";
+    }
+    const std::string prefix = "unix:path=";
+    if (address.rfind(prefix, 0) != 0) return true;
+    const std::string path =
+        address.substr(prefix.size(), address.find_first_of(",;") - prefix.size());
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(where.sun_path)) return false;
+    std::memcpy(where.sun_path, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool reached =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof(where)) == 0;
+    ::close(fd);
+    return reached;
+}
+
+bool gnomeReachable(std::string& error) {
+    if (!variableSet("WAYLAND_DISPLAY")) {
+        error = "no Wayland display (WAYLAND_DISPLAY is not set) for GNOME's session";
+        return false;
+    }
+    if (!sessionBusReachable()) {
+        error = "no session bus, through which GNOME Shell's Kivrel extension answers";
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<DesktopSession> openX11(std::string& error, DesktopSession::Log log) {
     return X11Session::open(error, std::move(log));
 }
@@ -41,11 +88,15 @@ std::unique_ptr<DesktopSession> openSway(std::string& error, DesktopSession::Log
     return SwaySession::open(error, std::move(log));
 }
 
+std::unique_ptr<DesktopSession> openGnome(std::string& error, DesktopSession::Log log) {
+    return GnomeSession::open(error, std::move(log));
+}
+
 std::unique_ptr<FollowedKeyboardLayout> x11Layout() {
     return X11FollowedKeyboardLayout::open();
 }
 
-/// On sway, the layout the environment gives, as the agent's sway keyboard reads it.
+/// On sway and GNOME, the layout the environment gives, as the agent's keyboard reads it.
 std::unique_ptr<FollowedKeyboardLayout> swayLayout() {
     return XkbKeyboardLayout::fromNames("");
 }
@@ -54,6 +105,8 @@ std::unique_ptr<FollowedKeyboardLayout> swayLayout() {
 constexpr std::array kRows = {
     DesktopRow{SessionBackend::Kind::kX11, "X11", "xcb", false, x11Reachable, openX11, x11Layout},
     DesktopRow{SessionBackend::Kind::kSway, "sway", "wayland", true, swayReachable, openSway,
+               swayLayout},
+    DesktopRow{SessionBackend::Kind::kGnome, "GNOME", "wayland", true, gnomeReachable, openGnome,
                swayLayout},
 };
 // clang-format on

@@ -15,10 +15,15 @@ SessionBackend SessionBackend::choose(const std::function<const char*(const char
     const std::string forced = valueOf(get, "KIVREL_BACKEND");
     if (forced == "x11") return {Kind::kX11, ""};
     if (forced == "sway") return {Kind::kSway, ""};
+    if (forced == "gnome") return {Kind::kGnome, ""};
     if (!forced.empty()) return {Kind::kUnknownOverride, forced};
     if (!valueOf(get, "SWAYSOCK").empty()) return {Kind::kSway, ""};
-    if (!valueOf(get, "WAYLAND_DISPLAY").empty() || valueOf(get, "XDG_SESSION_TYPE") == "wayland")
-        return {Kind::kUnsupportedWayland, valueOf(get, "XDG_CURRENT_DESKTOP")};
+    if (!valueOf(get, "WAYLAND_DISPLAY").empty() || valueOf(get, "XDG_SESSION_TYPE") == "wayland") {
+        const std::string desktop = valueOf(get, "XDG_CURRENT_DESKTOP");
+        // A list such as "ubuntu:GNOME" or "GNOME-Classic:GNOME".
+        if (desktop.find("GNOME") != std::string::npos) return {Kind::kGnome, ""};
+        return {Kind::kUnsupportedWayland, desktop};
+    }
     return {Kind::kX11, ""};
 }
 
@@ -28,14 +33,17 @@ std::string SessionBackend::message() const {
             return "";
         case Kind::kSway:
             return "";
+        case Kind::kGnome:
+            return "";
         case Kind::kUnsupportedWayland:
             return "Kivrel does not support this Wayland desktop" +
                    (name.empty() ? std::string() : " (" + name + ")") +
-                   " yet; it works on X11 sessions and on sway (KIVREL_BACKEND=x11 starts it on "
+                   " yet; it works on X11 sessions, on sway and on GNOME (KIVREL_BACKEND=x11 "
+                   "starts it on "
                    "XWayland "
                    "anyway, where it sees only the X11 programs' windows)";
         case Kind::kUnknownOverride:
-            return "KIVREL_BACKEND is \"" + name + "\"; it takes x11 or sway";
+            return "KIVREL_BACKEND is \"" + name + "\"; it takes x11, sway or gnome";
     }
     return "";
 }

@@ -21,10 +21,22 @@ TEST(SessionBackend, TheEnvironmentChoosesTheDesktop) {
         {"X11", {{"DISPLAY", ":0"}}, Kind::kX11, ""},
         {"i3 on X11", {{"DISPLAY", ":0"}, {"I3SOCK", "/run/i3"}}, Kind::kX11, ""},
         {"sway", {{"WAYLAND_DISPLAY", "wayland-1"}, {"SWAYSOCK", "/run/sway"}}, Kind::kSway, ""},
-        {"another Wayland desktop",
+        {"GNOME on Wayland",
          {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+         Kind::kGnome,
+         ""},
+        {"GNOME in a list of desktops",
+         {{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}},
+         Kind::kGnome,
+         ""},
+        {"GNOME on X11",
+         {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
+         Kind::kX11,
+         ""},
+        {"another Wayland desktop",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}},
          Kind::kUnsupportedWayland,
-         "this Wayland desktop (GNOME) yet; it works on X11 sessions and on sway"},
+         "this Wayland desktop (KDE) yet; it works on X11 sessions, on sway and on GNOME"},
         {"XWayland: both displays",
          {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}},
          Kind::kUnsupportedWayland,
@@ -38,10 +50,11 @@ TEST(SessionBackend, TheEnvironmentChoosesTheDesktop) {
          Kind::kX11,
          ""},
         {"sway asked for", {{"KIVREL_BACKEND", "sway"}}, Kind::kSway, ""},
+        {"GNOME asked for", {{"DISPLAY", ":0"}, {"KIVREL_BACKEND", "gnome"}}, Kind::kGnome, ""},
         {"an unknown backend",
          {{"KIVREL_BACKEND", "mir"}},
          Kind::kUnknownOverride,
-         "\"mir\"; it takes x11 or sway"},
+         "\"mir\"; it takes x11, sway or gnome"},
         {"an empty socket name", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", ""}}, Kind::kX11, ""},
     };
     for (const Case& c : cases) {
@@ -52,7 +65,9 @@ TEST(SessionBackend, TheEnvironmentChoosesTheDesktop) {
         EXPECT_EQ(b.kind, c.kind) << c.name;
         EXPECT_NE(b.message().find(c.said), std::string::npos) << c.name << ": " << b.message();
         // The desktops the agent works on need no message.
-        EXPECT_EQ(b.message().empty(), c.kind == Kind::kX11 || c.kind == Kind::kSway) << c.name;
+        EXPECT_EQ(b.message().empty(),
+                  c.kind == Kind::kX11 || c.kind == Kind::kSway || c.kind == Kind::kGnome)
+            << c.name;
     }
 }
 

@@ -1,0 +1,55 @@
+#include "gnome/GnomeSession.h"
+
+#include <unistd.h>
+
+#include "base/Constants.h"
+
+namespace kivrel {
+
+std::unique_ptr<GnomeSession> GnomeSession::open(std::string& error, Log log) {
+    std::unique_ptr<GnomeShell> shell = GnomeShell::open(error, std::move(log));
+    if (!shell) return nullptr;
+    return std::make_unique<GnomeSession>(std::move(shell), static_cast<std::int32_t>(::getpid()));
+}
+
+GnomeSession::GnomeSession(std::unique_ptr<GnomeShell> shell, std::int32_t self)
+    : shell_(std::move(shell)),
+      // The overlay is a window of the agent's; it takes no part in a selection.
+      windows_(*shell_,
+               [self](const WindowInfo& w) {
+                   return w.ownerPID == self && w.title == kOverlayWindowTitle;
+               }),
+      keyboard_({[this](const std::vector<std::string>& a) { return shell_->setChords(a); },
+                 [this] { return shell_->beginKeyboard(); }, [this] { shell_->endKeyboard(); }}),
+      applications_(*shell_, windows_),
+      services_{&windows_,      &windows_,      &keyboard_,     &keyboard_, &applications_,
+                &applications_, &applications_, &applications_, nullptr} {}
+
+GnomeSession::~GnomeSession() = default;
+
+void GnomeSession::connect(Hooks hooks) {
+    keyboard_.setGrabbedKeys(std::move(hooks.commandKeys));
+    keyboard_.setServiced(std::move(hooks.serviced));
+    keyboard_.setActivationFlags(std::move(hooks.activationFlags));
+    shell_->setHandlers(
+        {[this](bool present) {
+             windows_.newTurn();
+             keyboard_.shellPresent(present);
+         },
+         [this](const std::string& accelerator, std::uint32_t mask, std::uint32_t time) {
+             keyboard_.chordPressed(accelerator, mask, time);
+         },
+         [this](std::uint32_t keycode, std::uint32_t keysym, std::uint32_t mask, bool pressed,
+                std::uint32_t time) { keyboard_.key(keycode, keysym, mask, pressed, time); }});
+    keyboard_.refresh();
+}
+
+DesktopSession::State GnomeSession::beforeSleep() {
+    // What was read this turn is read anew in the next; changed keys or modifiers bind
+    // the chords again; the keyboard is taken or given back as the selection asks.
+    windows_.newTurn();
+    keyboard_.refresh();
+    return State::kRunning;
+}
+
+}  // namespace kivrel
