@@ -32,7 +32,18 @@ foreach(file ${compressed})
   add_custom_command(OUTPUT ${file}.gz COMMAND gzip -9nkf ${file} DEPENDS ${file})
   list(APPEND gzipped ${file}.gz)
 endforeach()
-add_custom_target(kivrel_package_files ALL DEPENDS ${gzipped})
+# The GNOME Shell extension the agent speaks to on GNOME, with its settings schema compiled
+# where the shell looks for it (the extension's own schemas folder).
+set(extension ${PROJECT_SOURCE_DIR}/src/gnome/extension)
+set(extension_schema ${generated}/gnome/schemas/gschemas.compiled)
+add_custom_command(OUTPUT ${extension_schema}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/gnome/schemas
+  COMMAND glib-compile-schemas --strict --targetdir ${generated}/gnome/schemas ${extension}/schemas
+  DEPENDS ${extension}/schemas/org.gnome.shell.extensions.kivrel.gschema.xml)
+install(DIRECTORY ${extension}/ DESTINATION share/gnome-shell/extensions/kivrel@kivrel.org)
+install(FILES ${extension_schema} DESTINATION share/gnome-shell/extensions/kivrel@kivrel.org/schemas)
+
+add_custom_target(kivrel_package_files ALL DEPENDS ${gzipped} ${extension_schema})
 foreach(page kivrel-preferences kivrel-defaults kivrel-navigate kivrel-sim)
   install(FILES ${generated}/man/${page}.1.gz DESTINATION share/man/man1)
 endforeach()

@@ -108,8 +108,7 @@ void GnomeShell::onChordPressed(const QString& accelerator, uint mask, uint time
 }
 
 void GnomeShell::onKey(uint keycode, uint keysym, uint mask, bool pressed, uint time) {
-    log(" GNOME Shell: key " + std::to_string(keycode) + (pressed ? " down" : " up") + " mask " +
-        std::to_string(mask));
+    // Not logged: while the keyboard is taken, what is typed is no business of the log.
     if (handlers_.key) handlers_.key(keycode, keysym, mask, pressed, time);
 }
 
