@@ -81,9 +81,12 @@ let stopped = false;
 // handled but does not continue the chain, so that only one chain runs.
 let callToken = 0;
 let callSentAt = 0;
-// Shortcut (Qt key sequence) -> the token its callback must still carry to report.
+// Shortcut (Qt key sequence) -> {token, name}: the token its callback must still carry
+// to report, and the name it is registered under.
 const chords = new Map();
 let chordToken = 0;
+// Shortcut -> how often this script registered it.
+const registrations = new Map();
 // The placement rule for the agent's own window, or null.
 let rule = null;
 
@@ -194,13 +197,19 @@ function activate({id}) {
     return {found: Boolean(window)};
 }
 
+// KWin 5 cannot take a shortcut back: a dropped one is unregistered from kglobalaccel,
+// and its callback, should it still fire, reports nothing. Its action lives on in KWin
+// under its name, and kglobalaccel would hand a new registration of the same name to that
+// old action: a shortcut bound again gets a name of its own.
 function shortcutName(sequence) {
-    return `Kivrel: ${sequence}`;
+    const count = (registrations.get(sequence) || 0) + 1;
+    registrations.set(sequence, count);
+    return count === 1 ? `Kivrel: ${sequence}` : `Kivrel: ${sequence} (${count})`;
 }
 
 function unregisterChord(sequence) {
+    callDBus(...GLOBAL_ACCEL, 'unregister', 'kwin', chords.get(sequence).name);
     chords.delete(sequence);
-    callDBus(...GLOBAL_ACCEL, 'unregister', 'kwin', shortcutName(sequence));
 }
 
 function setChords({shortcuts = []}) {
@@ -212,16 +221,14 @@ function setChords({shortcuts = []}) {
     for (const sequence of shortcuts) {
         if (chords.has(sequence))
             continue;
-        // KWin 5 cannot take a shortcut back: a dropped one is unregistered from
-        // kglobalaccel, and its callback, should it still fire, reports nothing.
         const token = ++chordToken;
         const name = shortcutName(sequence);
         const bound = registerShortcut(name, name, sequence, () => {
-            if (!stopped && chords.get(sequence) === token)
+            if (!stopped && chords.has(sequence) && chords.get(sequence).token === token)
                 agent('ChordPressed', generation, sequence);
         });
         if (bound)
-            chords.set(sequence, token);
+            chords.set(sequence, {token, name});
         else
             refused.push(sequence);
     }
