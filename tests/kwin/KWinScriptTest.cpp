@@ -141,6 +141,9 @@ TEST_F(KWinDesktop, AfterAReloadTheOldScriptsHeldPollTakesNoCommand) {
     ASSERT_TRUE(unloadScript());
     ASSERT_NO_FATAL_FAILURE(loadScript());
     EXPECT_NE(agent_->generation(), first);
+    // KWin kept the unloaded script's poll open: it went back with Stop, not with the
+    // command below.
+    EXPECT_EQ(agent_->stoppedAtHello, 1);
     // The new script's first command is answered by the new script.
     const QJsonArray screens = command("ListScreens").array();
     EXPECT_EQ(screens.size(), 1);

@@ -120,7 +120,10 @@ public:
                 nextSequence_ = 1;
                 pending_.clear();
                 // A poll held for the script before this one is stale now.
-                if (held_) replyToHeld({{0, "Stop", ""}});
+                if (held_) {
+                    ++stoppedAtHello;
+                    replyToHeld({{0, "Stop", ""}});
+                }
             }
             hellos.push_back(hello);
             connection.send(m.createReply(hello.generation));
@@ -163,6 +166,8 @@ public:
     int windowsChanged = 0, screensChanged = 0;
     /// Calls of an earlier generation than the current one (polls included).
     int staleCalls = 0;
+    /// Polls of an earlier script still held when a new script said Hello.
+    int stoppedAtHello = 0;
 
 private:
     void poll(const QDBusMessage& m, int generation, int acknowledged) {
