@@ -294,7 +294,11 @@ TEST_P(X11PaneTest, TheSwitchStopsAndStartsTheAgentAndATabAddressReachesThePane)
     Process wait({"gdbus", "wait", "--session", "--timeout", "20", "org.kivrel.KivrelAgent"});
     ASSERT_EQ(wait.join(), 0) << "the pane did not start the agent: " << hostLog();
     EXPECT_TRUE(hostSays("Kivrel prefPane: setAgentVisualsOn", 2)) << hostLog();
-    EXPECT_TRUE(waitForFile(autostart, [](const std::string&) { return true; }));
+    // The restarted agent writes its login item again, starting itself.
+    const std::string exec = "Exec=\"" + agentPath_.string() + "\"";
+    EXPECT_TRUE(waitForFile(autostart, [&](const std::string& entry) {
+        return entry.find(exec) != std::string::npos;
+    })) << readFile(autostart);
 
     // The address goes to the agent, which asks the running host's pane for the tab.
     Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
