@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/syscall.h>
 
+#include <regex>
+
 #include "DesktopFixture.h"
 
 namespace kivrel::test {
@@ -38,6 +40,21 @@ protected:
         return waitForFile(
             monitorLog_, [&](const std::string& t) { return t.find(text) != std::string::npos; },
             seconds);
+    }
+    /// Whether the monitor saw a match of the pattern (ECMAScript), waiting for it.
+    bool busMatched(const std::string& pattern, double seconds = 10) {
+        const std::regex wanted(pattern);
+        return waitForFile(
+            monitorLog_, [&](const std::string& t) { return std::regex_search(t, wanted); },
+            seconds);
+    }
+    /// The build number of this version: MAJOR * 10000 + MINOR * 100 + PATCH.
+    static int buildNumber() {
+        std::istringstream version(KIVREL_PROJECT_VERSION);
+        int major = 0, minor = 0, patch = 0;
+        char dot = 0;
+        version >> major >> dot >> minor >> dot >> patch;
+        return major * 10000 + minor * 100 + patch;
     }
     /// A selection of "right" with the capture key, both save panels answered with
     /// Return: a PNG of the screen showing the windows and the overlay, and a dump with
@@ -185,9 +202,10 @@ protected:
 TEST_P(X11AgentLifeTest, WritesItsLoginItemAnnouncesItsBuildAndEndsWhenThePaneSaysSo) {
     ASSERT_NO_FATAL_FAILURE(startAgent());
     ASSERT_TRUE(busSaw("Kivrel Agent Launched")) << readFile(monitorLog_);
-    // Its build number: { "TBXKVAgentVersion": 1 }.
-    EXPECT_TRUE(busSaw("string \"TBXKVAgentVersion\"")) << readFile(monitorLog_);
-    EXPECT_TRUE(busSaw("int64 1")) << readFile(monitorLog_);
+    // Its build number, the whole value: { "TBXKVAgentVersion": 100 } for 0.1.0.
+    EXPECT_TRUE(busMatched("string \"TBXKVAgentVersion\"\\s+variant\\s+int64 " +
+                           std::to_string(buildNumber()) + "\n"))
+        << readFile(monitorLog_);
     const std::string entry = readFile(autostartEntry());
     EXPECT_NE(entry.find("Exec=\"" + agentPath_.string() + "\""), std::string::npos) << entry;
 
