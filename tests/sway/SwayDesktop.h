@@ -57,9 +57,17 @@ protected:
     static constexpr char kSwayUser[] = "kivrel-sway";
 
     void SetUp() override {
-        if (::access("/usr/bin/sway", X_OK) != 0) GTEST_SKIP() << "sway is not installed";
-        if (::getuid() == 0 && !::getpwnam(kSwayUser))
-            GTEST_SKIP() << "no user " << kSwayUser << " to run sway as (scripts/setup makes it)";
+        std::string missing;
+        if (::access("/usr/bin/sway", X_OK) != 0)
+            missing = "sway is not installed";
+        else if (::getuid() == 0 && !::getpwnam(kSwayUser))
+            missing = "no user " + std::string(kSwayUser) + " to run sway as";
+        if (!missing.empty()) {
+            // scripts/setup installs sway and makes the user: on CI a missing one is a
+            // broken set-up, not a desktop this machine lacks.
+            if (onCi()) FAIL() << missing << " (scripts/setup provides it)";
+            GTEST_SKIP() << missing << " (scripts/setup provides it)";
+        }
         char pattern[] = "/tmp/kivrel-sway-XXXXXX";
         folder_ = ::mkdtemp(pattern);
         fs::permissions(folder_,
@@ -89,6 +97,12 @@ protected:
         bus_.stop();
         std::error_code ignored;
         if (!HasFailure()) fs::remove_all(folder_, ignored);
+    }
+
+    /// Whether the tests run on CI, which sets CI=true.
+    static bool onCi() {
+        const char* ci = std::getenv("CI");
+        return ci && std::string(ci) == "true";
     }
 
     // --- the desktop ---------------------------------------------------------------
