@@ -251,11 +251,14 @@ protected:
         return out.str();
     }
 
-    /// Whether a window of the agent's shows (the overlay is its only one here).
-    bool agentWindowShows() {
+    /// Whether a window of the agent's shows (the overlay is its only one here); of the
+    /// agent with that process, by default the running one.
+    bool agentWindowShows(pid_t agent = -1) {
+        if (agent <= 0) agent = agent_.pid();
+        if (agent <= 0) return false;
         SwayWindowList everything(*ipc_, nullptr);
         for (const WindowInfo& w : everything.allWindows().value_or(std::vector<WindowInfo>{}))
-            if (w.ownerPID == agent_.pid()) return true;
+            if (w.ownerPID == agent) return true;
         return false;
     }
 

@@ -145,10 +145,14 @@ TEST_F(SwaySelectionTest, TheBindingsFollowTheKeysAndGoWhenTheAgentEndsAndItEnds
         << "D is not bound: " << log();
     EXPECT_FALSE(heardAfterMarker("nop kivrel key 124")) << "Right is still bound";
 
-    ::kill(agent_.pid(), SIGTERM);
+    // The selections the taps made have ended: the four windows and no overlay, looked
+    // for while the agent still runs (after its end no window can be its).
+    const pid_t agent = agent_.pid();
+    EXPECT_TRUE(waitFor([&] { return windows().size() == 4 && !agentWindowShows(agent); }))
+        << describe(windows()) << log();
+    ::kill(agent, SIGTERM);
     EXPECT_EQ(agent_.join(), 0) << log();
     EXPECT_FALSE(heardAfterMarker("nop kivrel")) << "a binding of the agent's outlived it";
-    EXPECT_TRUE(windows().size() == 4 && !agentWindowShows());
 
     // Sway ends: the agent ends with it. Whichever it hears first, sway's shutdown event
     // (the agent says it terminates and ends with 0) or its Wayland connection breaking
