@@ -330,6 +330,7 @@ TEST_P(X11PaneTest, AKeyAndModifiersChosenInThePaneServeTheNextSelection) {
 
     ASSERT_NO_FATAL_FAILURE(bringToFront("left"));
     const std::string expected = expectedAfter(1);
+    ASSERT_NE(expected, "left");
     key(kControl, true);
     key(kSuper, true);
     ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
@@ -435,6 +436,8 @@ TEST_P(X11PaneTest, SortOrdersChosenInThePaneDecideTheNeighbours) {
 
     ASSERT_NO_FATAL_FAILURE(bringToFront("start"));
     const std::string right = expectedAfter(1), down = expectedAfter(2);
+    ASSERT_NE(right, "start");
+    ASSERT_NE(down, "start");
     ASSERT_NE(right, rightByDefault) << "the desktop does not tell the orders apart";
     ASSERT_NE(down, downByDefault) << "the desktop does not tell the orders apart";
     for (const auto& [arrow, expected] : {std::pair{kRight, right}, std::pair{kDown, down}}) {
