@@ -13,6 +13,14 @@ namespace {
 // Flexible left, right, bottom and top margins: the panel keeps its size.
 constexpr std::uint32_t kFlexibleMargins = 45;
 
+/// Where the window is now (bottom-left origin), as the window list says; nothing when
+/// it has gone.
+std::optional<Rect> frameNow(WindowList& windowList, Screens& screens, std::uint32_t windowID) {
+    auto list = windowList.copyWindowInfo(window_list_option::kIncludingWindow, windowID);
+    if (!list || list->empty()) return std::nullopt;
+    return fromTopLeftOrigin(list->front().bounds, screens.mainScreenHeight());
+}
+
 }  // namespace
 
 std::int32_t TBXWindowController::overlayLevelForWindowID(std::uint32_t windowID) const {
@@ -136,7 +144,15 @@ void TBXWindowController::moveOverlayToWindow(std::uint32_t target) {
         if (openingPrefPane_) snap();
         openingPrefPane_ = false;
     } else {
-        setWindowFrameForWindowWithID(currentWindowID_);
+        // The snapshot has the window where the selection found it: when it has moved
+        // since, the overlay stays where the window is now, as the follow loop keeps it.
+        const auto now = tutorialMode_
+                             ? std::nullopt
+                             : frameNow(services_.windowList, services_.screens, currentWindowID_);
+        if (now && !(*now == windows_.rectForWindowWithID(currentWindowID_)))
+            resizeWindowFrameToRect(*now);
+        else
+            setWindowFrameForWindowWithID(currentWindowID_);
         applyLevelRule();
     }
     window_.display();
@@ -145,15 +161,13 @@ void TBXWindowController::moveOverlayToWindow(std::uint32_t target) {
 void TBXWindowController::checkForWindowResizes() {
     if (tutorialMode_) return;
     if (!windowMorph_ || !windowMorph_->isAnimating()) {
-        auto list = services_.windowList.copyWindowInfo(window_list_option::kIncludingWindow,
-                                                        currentWindowID_);
-        if (!list || list->empty()) {
+        const auto w = frameNow(services_.windowList, services_.screens, currentWindowID_);
+        if (!w) {
             // The selected window has gone: start again on a fresh snapshot.
             window_.orderOut();
             activateOverlay();
-        } else {
-            Rect w = fromTopLeftOrigin(list->front().bounds, services_.screens.mainScreenHeight());
-            if (!(myOverlay_->bounds() == w)) resizeWindowFrameToRect(w);
+        } else if (!(myOverlay_->bounds() == *w)) {
+            resizeWindowFrameToRect(*w);
         }
     }
     followSoon();

@@ -7,6 +7,7 @@
 namespace kivrel {
 
 bool SimLoginItems::insertLast(const std::string& path) {
+    ++writes_;
     if (!available_) return false;
     std::erase_if(items_, [&](const LoginItem& i) { return i.path == path; });
     items_.push_back({PathNames::lastComponent(path), path});
@@ -15,6 +16,7 @@ bool SimLoginItems::insertLast(const std::string& path) {
 }
 
 bool SimLoginItems::remove(const LoginItem& item) {
+    ++writes_;
     auto it = std::find_if(items_.begin(), items_.end(), [&](const LoginItem& i) {
         return i.displayName == item.displayName && i.path == item.path;
     });

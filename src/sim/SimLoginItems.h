@@ -11,6 +11,9 @@ public:
     void setTrace(SimTrace* trace) { trace_ = trace; }
     void setAvailable(bool available) { available_ = available; }
     std::vector<LoginItem>& items() { return items_; }
+    /// How many times the list was asked to change (an entry added or removed), whether
+    /// or not it could.
+    int writes() const { return writes_; }
 
     std::optional<std::vector<LoginItem>> snapshot() override {
         if (!available_) return std::nullopt;
@@ -22,6 +25,7 @@ public:
 private:
     std::vector<LoginItem> items_;
     bool available_ = true;
+    int writes_ = 0;
     SimTrace* trace_ = nullptr;
 };
 

@@ -198,6 +198,16 @@ TEST_F(OverlayTest, FollowsAMovedWindowWithinATenthOfASecond) {
     EXPECT_EQ(s.runLoop.pending(s.controller.get(), "checkForWindowResizes"), 0u);
 }
 
+TEST_F(OverlayTest, AKeyThatMovesNothingLeavesTheOverlayOnAMovedWindow) {
+    activate();
+    s.moveWindow(11, {150, 350, 500, 300});
+    s.advance(0.1);
+    ASSERT_EQ(controller().window().frame(), (Rect{150, 350, 500, 300}));
+    tap(vk::Space);  // the preview key: nothing to move to, a beep
+    EXPECT_EQ(controller().window().frame(), (Rect{150, 350, 500, 300}));
+    releaseModifiers();
+}
+
 TEST_F(OverlayTest, StartsAgainWhenTheSelectedWindowCloses) {
     activate();
     tap(vk::RightArrow);

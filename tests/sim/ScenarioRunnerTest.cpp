@@ -32,8 +32,9 @@ void expectTraceHas(const std::string& scenario, std::initializer_list<const cha
 }
 
 TEST(ScenarioRunner, ReproducesTheRecordedTraces) {
-    // snap: a window that moves under the selection: the overlay follows it, and the snap
-    // brings its whole application forward because its frame no longer matches.
+    // snap: a window that moves under the selection: the overlay follows it and stays on
+    // it through a key that moves nothing (Space, a beep), and the snap brings its whole
+    // application forward because its frame no longer matches the snapshot's.
     // double-tap: persistent selections ended by Escape (a key that is no command beeps
     // and goes nowhere), by a third tap and by a minute without a key.
     for (const char* name : {"snap-scenario", "double-tap-scenario"}) {

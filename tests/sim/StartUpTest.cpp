@@ -126,11 +126,17 @@ TEST_F(StartUpTest, DisableAutoLaunchRemovesTheEntryAndTheAgentRunsOn) {
 }
 
 TEST_F(StartUpTest, AnUnavailableLoginListIsANoOp) {
+    // The session's list holds the agent's entry, but it cannot be opened: neither the
+    // start nor the end touches it, and nothing asks the user about it.
+    s.loginItems.items() = {{"KivrelAgent.app", kAgent}};
     s.loginItems.setAvailable(false);
     s.launchApplication();
     post(TBXKVAgentShouldTerminate);
     s.advance(0);
     EXPECT_FALSE(s.agentRunning());
+    EXPECT_EQ(s.loginItems.writes(), 0);
+    EXPECT_EQ(loginItemNames(), std::vector<std::string>{"KivrelAgent.app"});
+    EXPECT_TRUE(s.alerts.shown().empty());
 }
 
 TEST_F(StartUpTest, VersionHandShake) {

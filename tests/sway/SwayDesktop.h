@@ -57,9 +57,17 @@ protected:
     static constexpr char kSwayUser[] = "kivrel-sway";
 
     void SetUp() override {
-        if (::access("/usr/bin/sway", X_OK) != 0) GTEST_SKIP() << "sway is not installed";
-        if (::getuid() == 0 && !::getpwnam(kSwayUser))
-            GTEST_SKIP() << "no user " << kSwayUser << " to run sway as (scripts/setup makes it)";
+        std::string missing;
+        if (::access("/usr/bin/sway", X_OK) != 0)
+            missing = "sway is not installed";
+        else if (::getuid() == 0 && !::getpwnam(kSwayUser))
+            missing = "no user " + std::string(kSwayUser) + " to run sway as";
+        if (!missing.empty()) {
+            // scripts/setup installs sway and makes the user: on CI a missing one is a
+            // broken set-up, not a desktop this machine lacks.
+            if (onCi()) FAIL() << missing << " (scripts/setup provides it)";
+            GTEST_SKIP() << missing << " (scripts/setup provides it)";
+        }
         char pattern[] = "/tmp/kivrel-sway-XXXXXX";
         folder_ = ::mkdtemp(pattern);
         fs::permissions(folder_,
@@ -89,6 +97,12 @@ protected:
         bus_.stop();
         std::error_code ignored;
         if (!HasFailure()) fs::remove_all(folder_, ignored);
+    }
+
+    /// Whether the tests run on CI, which sets CI=true.
+    static bool onCi() {
+        const char* ci = std::getenv("CI");
+        return ci && std::string(ci) == "true";
     }
 
     // --- the desktop ---------------------------------------------------------------
@@ -237,11 +251,14 @@ protected:
         return out.str();
     }
 
-    /// Whether a window of the agent's shows (the overlay is its only one here).
-    bool agentWindowShows() {
+    /// Whether a window of the agent's shows (the overlay is its only one here); of the
+    /// agent with that process, by default the running one.
+    bool agentWindowShows(pid_t agent = -1) {
+        if (agent <= 0) agent = agent_.pid();
+        if (agent <= 0) return false;
         SwayWindowList everything(*ipc_, nullptr);
         for (const WindowInfo& w : everything.allWindows().value_or(std::vector<WindowInfo>{}))
-            if (w.ownerPID == agent_.pid()) return true;
+            if (w.ownerPID == agent) return true;
         return false;
     }
 

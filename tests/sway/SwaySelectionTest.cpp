@@ -21,6 +21,15 @@ protected:
             placeFloating("floatB", 320 / scale, 330 / scale, 400 / scale, 300 / scale));
         ASSERT_NO_FATAL_FAILURE(focus("floatA"));
         ASSERT_NO_FATAL_FAILURE(focus("floatB"));
+        // The window list in device pixels: the halves of the screen and the floating
+        // frames where they were put, whatever the scale.
+        const std::pair<const char*, Rect> placed[] = {{"left", {0, 0, 720, 900}},
+                                                       {"right", {720, 0, 720, 900}},
+                                                       {"floatA", {100, 150, 400, 300}},
+                                                       {"floatB", {320, 330, 400, 300}}};
+        for (const auto& [title, frame] : placed)
+            EXPECT_EQ(windowTitled(title).value_or(WindowInfo{}).bounds, frame)
+                << title << describe(windows());
         ASSERT_NO_FATAL_FAILURE(findSamplePoints());
         ASSERT_NO_FATAL_FAILURE(startAgent());
     }
@@ -57,10 +66,16 @@ protected:
     }
 };
 
+// Front to back floatB, floatA, then the tiled halves; floatA, floatB and "left" make one
+// pile, "right" touches them and stands alone. Moves compare the edges on their side, a
+// window of the selected one's pile first, and ties go to the frontmost.
+
 TEST_F(SwaySelectionTest, ArrowsAndTheUnderKeyMoveTheSelectionAndLettingGoFocusesIt) {
     ASSERT_NO_FATAL_FAILURE(fourWindows());
-    // Left, under (the slash key), right, by the navigation rules on sway's window list.
-    const std::vector<std::string> way = expectedWay({3, 4, 1});
+    // Left from floatB: floatA's left edge is the nearest of its pile's. Under floatA lies
+    // "left". Right, back against the first way: the left edges, floatA's the nearest.
+    const std::vector<std::string> way = {"floatA", "left", "floatA"};
+    EXPECT_EQ(expectedWay({3, 4, 1}), way) << "by the navigation rules on sway's window list";
     const std::vector<std::string> keysOfWay = {"Left", "slash", "Right"};
     std::string current = "floatB";
     Process keys = selection(keysOfWay);
@@ -79,8 +94,12 @@ TEST_F(SwaySelectionTest, ArrowsAndTheUnderKeyMoveTheSelectionAndLettingGoFocuse
     EXPECT_TRUE(waitFor([&] { return focusedTitle() == current && !agentWindowShows(); }))
         << "focused: " << focusedTitle() << "; " << log();
 
-    // A second selection in a row starts on the window the first one brought forward.
-    const std::string next = expectedAfter({1});
+    // A second selection in a row starts on the window the first one brought forward:
+    // right from floatA, floatB's right edge and the left half's are as near, and floatB
+    // is in front.
+    const std::string next = "floatB";
+    EXPECT_EQ(expectedAfter({1}), next);
+    ASSERT_NE(next, current);
     keys = selection({"Right"}, 300);
     EXPECT_EQ(keys.join(), 0);
     EXPECT_TRUE(waitFor([&] { return focusedTitle() == next && !agentWindowShows(); }))
@@ -89,11 +108,14 @@ TEST_F(SwaySelectionTest, ArrowsAndTheUnderKeyMoveTheSelectionAndLettingGoFocuse
 
 TEST_F(SwaySelectionTest, EscapeReturnsToTheWindowWhereTheSelectionStarted) {
     ASSERT_NO_FATAL_FAILURE(fourWindows());
-    const std::string right = expectedAfter({1});
+    // Right from floatB: the left half, of its pile, ends where floatB ends.
+    const std::string target = "left";
+    EXPECT_EQ(expectedAfter({1}), target);
     Process keys = selection({"Right", "Escape"});
-    const std::string moved = "Kivrel agent:    moveOverlayToWindow:" + std::to_string(idOf(right));
+    const std::string moved =
+        "Kivrel agent:    moveOverlayToWindow:" + std::to_string(idOf(target));
     ASSERT_NO_FATAL_FAILURE(expectLogLine(moved, 0));
-    ASSERT_NO_FATAL_FAILURE(expectOverlayOn(right));
+    ASSERT_NO_FATAL_FAILURE(expectOverlayOn(target));
     EXPECT_EQ(keys.join(), 0);
     EXPECT_TRUE(waitFor([&] { return focusedTitle() == "floatB" && !agentWindowShows(); }))
         << "focused: " << focusedTitle() << "; " << log();
@@ -103,7 +125,8 @@ TEST_F(SwaySelectionTest, OnAnOutputAtScaleTwoTheOverlayLiesOnTheSelectedWindow)
     // Sway lays windows out in logical pixels; the screen has twice as many.
     ASSERT_TRUE(ipc_->runCommand("output HEADLESS-1 scale 2"));
     ASSERT_NO_FATAL_FAILURE(fourWindows(2));
-    const std::string next = expectedAfter({3});
+    const std::string next = "floatA";  // as at scale 1
+    EXPECT_EQ(expectedAfter({3}), next);
     Process keys = selection({"Left"});
     const std::string moved = "Kivrel agent:    moveOverlayToWindow:" + std::to_string(idOf(next));
     ASSERT_NO_FATAL_FAILURE(expectLogLine(moved, 0));
@@ -145,10 +168,14 @@ TEST_F(SwaySelectionTest, TheBindingsFollowTheKeysAndGoWhenTheAgentEndsAndItEnds
         << "D is not bound: " << log();
     EXPECT_FALSE(heardAfterMarker("nop kivrel key 124")) << "Right is still bound";
 
-    ::kill(agent_.pid(), SIGTERM);
+    // The selections the taps made have ended: the four windows and no overlay, looked
+    // for while the agent still runs (after its end no window can be its).
+    const pid_t agent = agent_.pid();
+    EXPECT_TRUE(waitFor([&] { return windows().size() == 4 && !agentWindowShows(agent); }))
+        << describe(windows()) << log();
+    ::kill(agent, SIGTERM);
     EXPECT_EQ(agent_.join(), 0) << log();
     EXPECT_FALSE(heardAfterMarker("nop kivrel")) << "a binding of the agent's outlived it";
-    EXPECT_TRUE(windows().size() == 4 && !agentWindowShows());
 
     // Sway ends: the agent ends with it. Whichever it hears first, sway's shutdown event
     // (the agent says it terminates and ends with 0) or its Wayland connection breaking

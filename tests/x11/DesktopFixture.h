@@ -525,7 +525,26 @@ protected:
         ASSERT_NO_FATAL_FAILURE(addClient("left", 60, 80, 500, 300));
         ASSERT_NO_FATAL_FAILURE(addClient("lower", 300, 260, 500, 300));
         ASSERT_NO_FATAL_FAILURE(addClient("right", 900, 100, 400, 300));
+        ASSERT_NO_FATAL_FAILURE(expectFramePlaced("left", 60, 80, 500, 300));
+        ASSERT_NO_FATAL_FAILURE(expectFramePlaced("lower", 300, 260, 500, 300));
+        ASSERT_NO_FATAL_FAILURE(expectFramePlaced("right", 900, 100, 400, 300));
         ASSERT_NO_FATAL_FAILURE(startAgent());
+    }
+
+    /// The frame the window list gives is where the test placed the window: the window
+    /// manager puts the frame's corner at the place asked for and draws its title bar and
+    /// borders around the client's size, a few pixels a side and a title bar's height.
+    void expectFramePlaced(const std::string& title, int x, int y, int width, int height) {
+        const std::optional<Rect> frame = frameOf(title);
+        ASSERT_TRUE(frame) << title << " is not in the window list:\n" << describeWindows();
+        std::ostringstream seen;
+        seen << title << " " << *frame << "\n" << describeWindows();
+        EXPECT_EQ(frame->x, x) << seen.str();
+        EXPECT_EQ(frame->y, y) << seen.str();
+        EXPECT_GE(frame->width, width) << seen.str();
+        EXPECT_LE(frame->width, width + 20) << seen.str();
+        EXPECT_GE(frame->height, height + 10) << "no title bar: " << seen.str();
+        EXPECT_LE(frame->height, height + 50) << seen.str();
     }
 
     /// The process that holds the agent's bus name; 0 when none does.

@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <sys/syscall.h>
 
-#include <cstdio>
+#include <regex>
 
 #include "DesktopFixture.h"
 
@@ -41,6 +41,21 @@ protected:
             monitorLog_, [&](const std::string& t) { return t.find(text) != std::string::npos; },
             seconds);
     }
+    /// Whether the monitor saw a match of the pattern (ECMAScript), waiting for it.
+    bool busMatched(const std::string& pattern, double seconds = 10) {
+        const std::regex wanted(pattern);
+        return waitForFile(
+            monitorLog_, [&](const std::string& t) { return std::regex_search(t, wanted); },
+            seconds);
+    }
+    /// The build number of this version: MAJOR * 10000 + MINOR * 100 + PATCH.
+    static int buildNumber() {
+        std::istringstream version(KIVREL_PROJECT_VERSION);
+        int major = 0, minor = 0, patch = 0;
+        char dot = 0;
+        version >> major >> dot >> minor >> dot >> patch;
+        return major * 10000 + minor * 100 + patch;
+    }
     /// A selection of "right" with the capture key, both save panels answered with
     /// Return: a PNG of the screen showing the windows and the overlay, and a dump with
     /// the tiny window ignored and the selected one not.
@@ -51,6 +66,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(addClient("tiny", 700, 500, 30, 10));
         ASSERT_NO_FATAL_FAILURE(addClient("right", 900, 100, 400, 300));
         ASSERT_NO_FATAL_FAILURE(startAgent());  // with "Debug" on
+        // The screen as it was: the window manager's own frames and borders are in it too.
+        const Screenshot before = screenshot();
         activate();
         ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
         const Rect selected = *overlay();
@@ -87,16 +104,20 @@ protected:
                       fs::perms::owner_read | fs::perms::owner_write)
                 << file;
         // The windows are in it (our clients are white; a compositing manager draws them
-        // off the root), and so is the overlay's outline on the selected window's edge.
+        // off the root), and so is the overlay's outline: the pixels of its colour that
+        // the screen did not show before the selection lie on the selected window's frame.
+        const Screenshot shot = decoded(png);
+        ASSERT_EQ(shot.pixels.size(), before.pixels.size()) << readFile(folder_ / "convert.log");
         const Rect left = *frameOf("left");
-        EXPECT_EQ(pixel(png, left.x + left.width / 2, left.y + left.height / 2), "255,255,255");
-        const std::string background = pixel(png, 20, 850);
-        bool outlined = false;
-        for (int dx = 0; dx < 4 && !outlined; ++dx) {
-            const std::string edge = pixel(png, selected.x + dx, selected.y + selected.height / 2);
-            outlined = !edge.empty() && edge != "255,255,255" && edge != background;
-        }
-        EXPECT_TRUE(outlined) << "no outline at the selected window's left edge";
+        EXPECT_EQ(shot.at(static_cast<int>(left.x + left.width / 2),
+                          static_cast<int>(left.y + left.height / 2)),
+                  0xFFFFFFu);
+        const std::optional<Rect> outline = boundsOf(shot, outlineColour, &before);
+        ASSERT_TRUE(outline) << "no outline in the picture; the selection was on " << selected;
+        EXPECT_NEAR(outline->x, selected.x, 1) << *outline << " for " << selected;
+        EXPECT_NEAR(outline->y, selected.y, 1) << *outline << " for " << selected;
+        EXPECT_NEAR(outline->width, selected.width, 1) << *outline << " for " << selected;
+        EXPECT_NEAR(outline->height, selected.height, 1) << *outline << " for " << selected;
 
         const std::string text = readFile(dump);
         auto entry = [&](const std::string& title) {
@@ -110,23 +131,25 @@ protected:
         EXPECT_TRUE(waitFor([&] { return activeTitle() == "right" && !overlay(); })) << log();
     }
 
-    /// A pixel of a picture file as "r,g,b", read by ImageMagick; empty when unreadable.
-    std::string pixel(const fs::path& picture, float x, float y) {
-        const fs::path out = folder_ / "pixel.txt";
-        fs::remove(out);
-        Process read({"convert", picture.string(), "-crop",
-                      "1x1+" + std::to_string(static_cast<int>(x)) + "+" +
-                          std::to_string(static_cast<int>(y)),
-                      "-depth", "8", "txt:-"},
-                     out);
-        if (read.join() != 0) return {};
-        const std::string text = readFile(out);  // "0,0: (255,255,255)  #FFFFFF  white"
-        const auto open = text.find('(', text.find("0,0:"));
-        int r = 0, g = 0, b = 0;
-        if (open == std::string::npos ||
-            std::sscanf(text.c_str() + open + 1, "%d,%d,%d", &r, &g, &b) != 3)
-            return {};
-        return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+    /// A picture file's pixels as a screenshot holds them, decoded by ImageMagick to raw
+    /// RGB; empty when unreadable.
+    Screenshot decoded(const fs::path& file) {
+        const fs::path raw = folder_ / "picture.rgb";
+        Process decode({"convert", file.string(), "-depth", "8", "rgb:" + raw.string()},
+                       folder_ / "convert.log");
+        if (decode.join() != 0) return {};
+        const std::string bytes = readFile(raw);
+        Screenshot shot;
+        shot.width = x_->screen()->width_in_pixels;
+        shot.height = x_->screen()->height_in_pixels;
+        if (bytes.size() != static_cast<std::size_t>(shot.width) * shot.height * 3) return {};
+        shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
+        for (std::size_t i = 0; i < shot.pixels.size(); ++i)
+            shot.pixels[i] =
+                static_cast<std::uint32_t>((static_cast<unsigned char>(bytes[3 * i]) << 16) |
+                                           (static_cast<unsigned char>(bytes[3 * i + 1]) << 8) |
+                                           static_cast<unsigned char>(bytes[3 * i + 2]));
+        return shot;
     }
 
     /// Processes running the installed agent's program.
@@ -179,9 +202,10 @@ protected:
 TEST_P(X11AgentLifeTest, WritesItsLoginItemAnnouncesItsBuildAndEndsWhenThePaneSaysSo) {
     ASSERT_NO_FATAL_FAILURE(startAgent());
     ASSERT_TRUE(busSaw("Kivrel Agent Launched")) << readFile(monitorLog_);
-    // Its build number: { "TBXKVAgentVersion": 1 }.
-    EXPECT_TRUE(busSaw("string \"TBXKVAgentVersion\"")) << readFile(monitorLog_);
-    EXPECT_TRUE(busSaw("int64 1")) << readFile(monitorLog_);
+    // Its build number, the whole value: { "TBXKVAgentVersion": 100 } for 0.1.0.
+    EXPECT_TRUE(busMatched("string \"TBXKVAgentVersion\"\\s+variant\\s+int64 " +
+                           std::to_string(buildNumber()) + "\n"))
+        << readFile(monitorLog_);
     const std::string entry = readFile(autostartEntry());
     EXPECT_NE(entry.find("Exec=\"" + agentPath_.string() + "\""), std::string::npos) << entry;
 

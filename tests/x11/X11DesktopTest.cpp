@@ -38,13 +38,20 @@ TEST_P(X11DesktopTest, UnderWalksThePile) {
     standardDesktop();
     activate();
     ASSERT_TRUE(waitFor([&] { return overlayOn("right"); })) << log();
+    // "right" overlaps nothing: a pile of its own, which the under key keeps, where each
+    // arrow leaves it (Down and Left for "lower", Up and Right for "left"). From "lower"
+    // Right comes back to "right"; from "right" it goes around to "left".
+    tap(kSlash);
     tap(kRight);
     ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
-    tap(kSlash);  // "left" is in front of nothing: the next down the pile is "lower"... or the top
-                  // again
-    EXPECT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
+    // "lower" lies on "left": under "left" is nothing, so the key goes round to the top
+    // of the pile, then down again.
+    tap(kSlash);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("lower"); })) << log();
+    tap(kSlash);
+    ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
     release();
-    EXPECT_TRUE(waitFor([&] { return activeTitle() == "lower"; })) << log();
+    EXPECT_TRUE(waitFor([&] { return activeTitle() == "left"; })) << log();
 }
 
 TEST_P(X11DesktopTest, EscapeReturnsToTheStartingWindow) {

@@ -294,7 +294,11 @@ TEST_P(X11PaneTest, TheSwitchStopsAndStartsTheAgentAndATabAddressReachesThePane)
     Process wait({"gdbus", "wait", "--session", "--timeout", "20", "org.kivrel.KivrelAgent"});
     ASSERT_EQ(wait.join(), 0) << "the pane did not start the agent: " << hostLog();
     EXPECT_TRUE(hostSays("Kivrel prefPane: setAgentVisualsOn", 2)) << hostLog();
-    EXPECT_TRUE(waitForFile(autostart, [](const std::string&) { return true; }));
+    // The restarted agent writes its login item again, starting itself.
+    const std::string exec = "Exec=\"" + agentPath_.string() + "\"";
+    EXPECT_TRUE(waitForFile(autostart, [&](const std::string& entry) {
+        return entry.find(exec) != std::string::npos;
+    })) << readFile(autostart);
 
     // The address goes to the agent, which asks the running host's pane for the tab.
     Process handOff({agentPath_.string(), "kivrel://displayPrefTab/keys"},
@@ -326,6 +330,7 @@ TEST_P(X11PaneTest, AKeyAndModifiersChosenInThePaneServeTheNextSelection) {
 
     ASSERT_NO_FATAL_FAILURE(bringToFront("left"));
     const std::string expected = expectedAfter(1);
+    ASSERT_NE(expected, "left");
     key(kControl, true);
     key(kSuper, true);
     ASSERT_TRUE(waitFor([&] { return overlayOn("left"); })) << log();
@@ -431,6 +436,8 @@ TEST_P(X11PaneTest, SortOrdersChosenInThePaneDecideTheNeighbours) {
 
     ASSERT_NO_FATAL_FAILURE(bringToFront("start"));
     const std::string right = expectedAfter(1), down = expectedAfter(2);
+    ASSERT_NE(right, "start");
+    ASSERT_NE(down, "start");
     ASSERT_NE(right, rightByDefault) << "the desktop does not tell the orders apart";
     ASSERT_NE(down, downByDefault) << "the desktop does not tell the orders apart";
     for (const auto& [arrow, expected] : {std::pair{kRight, right}, std::pair{kDown, down}}) {

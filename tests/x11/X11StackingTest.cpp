@@ -16,8 +16,46 @@ struct Move {
 constexpr Move kUpMove{"up", kUp, 0}, kRightMove{"right", kRight, 1}, kDownMove{"down", kDown, 2},
     kLeftMove{"left", kLeft, 3}, kUnderMove{"under", kSlash, 4};
 
+/// One selection: the move, and the window it reaches, worked out by hand.
+struct Step {
+    Move move;
+    const char* to;
+};
+
+// Where the window manager floats the xterms: each frame's corner where the test puts
+// it, the same decorations around each, front to back a, e, d, c, b. Only b and c
+// overlap; c ends one pixel above d (25 rows from 250, 12 rows from 420).
+//
+//   a (40,40)            b (560,60)
+//                             c (700,250)
+//         d (200,420)
+//                                   e (1000,640)
+//
+// A move compares the edges on its side (right edges going right, bottom edges going
+// down ...); a window of the selected one's pile comes first, then the nearest edge, and
+// with nothing on that side the move goes round to the other end.
+constexpr Step kFloatingWay[] = {
+    {kRightMove, "d"},  // right edges beyond a's: d's is the nearest
+    {kDownMove, "e"},   // bottom edges below d's: only e's (c's ends a pixel higher)
+    {kLeftMove, "c"},   // left edges left of e's: c's is the nearest
+    {kUpMove, "b"},     // b, of c's pile, starts higher
+    {kRightMove, "e"},  // only e reaches further right than b (c, of its pile, does not)
+    {kRightMove, "a"},  // nothing beyond e: round to the leftmost right edge
+    {kDownMove, "b"},   // bottom edges below a's: b's is the nearest
+    {kUnderMove, "c"},  // c lies under b
+    {kLeftMove, "b"},   // b, of c's pile, starts further left
+};
+// i3 tiles them in five columns a to e from the left, with one top and one bottom, and
+// stacks them in the order they opened, e in front. Up and down find every other window
+// at distance 0 and take the frontmost, e. Tiles make no piles: the under key would
+// stay where it is, so the way has no under step.
+constexpr Step kTiledWay[] = {
+    {kRightMove, "b"}, {kDownMove, "e"}, {kLeftMove, "d"}, {kUpMove, "e"},   {kRightMove, "a"},
+    {kRightMove, "b"}, {kDownMove, "e"}, {kLeftMove, "d"}, {kLeftMove, "c"},
+};
+
 TEST_P(X11StackingTest, NineSelectionsInARowBringTheWindowTheRulesChoose) {
-    // xterms of different sizes; "b", "c" and "d" overlap, "a" and "e" stand apart.
+    // xterms of different sizes; "b" and "c" overlap, the others stand apart.
     addXterm("a", 60, 15, 40, 40);
     addXterm("b", 80, 20, 560, 60);
     addXterm("c", 50, 25, 700, 250);
@@ -26,15 +64,17 @@ TEST_P(X11StackingTest, NineSelectionsInARowBringTheWindowTheRulesChoose) {
     bringToFront("a");
     ASSERT_NO_FATAL_FAILURE(startAgent());
 
-    const Move moves[] = {kRightMove, kDownMove, kLeftMove,  kUpMove,  kRightMove,
-                          kRightMove, kDownMove, kUnderMove, kLeftMove};
-    for (const Move& move : moves) {
+    // Only i3 tiled focuses without raising: it is the one that tiles.
+    const auto& way = GetParam().focusWithoutRaise ? kTiledWay : kFloatingWay;
+    for (const auto& [move, to] : way) {
         // Where the user works: the focused window (in front, unless the window manager
         // tiles).
-        const std::string start = activeTitle();
-        const std::string expected = expectedAfter(move.command);
+        const std::string start = activeTitle(), expected = to;
         SCOPED_TRACE(std::string(move.name) + " from " + start + " to " + expected + "\n" +
                      describeWindows());
+        ASSERT_NE(expected, start) << "a step of the way that does not move";
+        // The navigation rules on the window list as the agent reads it agree.
+        EXPECT_EQ(expectedAfter(move.command), expected);
         activate();
         ASSERT_TRUE(waitFor([&] { return overlayOn(start); })) << log();
         tap(move.keycode);
@@ -50,7 +90,7 @@ TEST_P(X11StackingTest, NineSelectionsInARowBringTheWindowTheRulesChoose) {
     // Each window came forward at the user's request, and says when: the time of the key
     // that ended the selection, never 0 (which strict window managers may refuse).
     const std::vector<std::uint32_t> times = activationTimes();
-    EXPECT_GE(times.size(), std::size(moves));
+    EXPECT_GE(times.size(), std::size(way));
     for (std::uint32_t time : times) EXPECT_NE(time, 0u);
 }
 
