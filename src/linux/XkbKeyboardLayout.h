@@ -17,6 +17,10 @@ namespace kivrel {
 class XkbKeyboardLayout : public FollowedKeyboardLayout {
 public:
     /// Compiles a keymap from RMLVO names; nothing when xkbcommon cannot compile it.
+    /// The name of the keysym a key types without modifiers under the session's default
+    /// layout (the environment's `XKB_DEFAULT_*`), as compositors name keys in their
+    /// bindings ("Right", "slash"); nothing for a key it does not know.
+    static std::optional<std::string> defaultSymbolName(std::uint16_t keyCode);
     static std::unique_ptr<XkbKeyboardLayout> fromNames(const std::string& layout,
                                                         const std::string& variant = {},
                                                         const std::string& model = "pc105",

@@ -9,6 +9,7 @@
 
 #include "base/ModifierMask.h"
 #include "linux/EvdevKeyMap.h"
+#include "linux/XkbKeyboardLayout.h"
 
 namespace kivrel {
 
@@ -37,33 +38,10 @@ std::string namesOf(std::uint32_t flags) {
     return names;
 }
 
-struct KeymapDeleter {
-    void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
-};
-
-xkb_keymap* defaultKeymap() {
-    static std::unique_ptr<xkb_keymap, KeymapDeleter> keymap = [] {
-        xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        xkb_keymap* k =
-            context ? xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                    : nullptr;
-        if (context) xkb_context_unref(context);
-        return std::unique_ptr<xkb_keymap, KeymapDeleter>(k);
-    }();
-    return keymap.get();
-}
-
 }  // namespace
 
 std::optional<std::string> SwayBindings::symbolOf(std::uint16_t keyCode) {
-    const auto xKeycode = EvdevKeyMap::xKeycodeForVirtualKey(keyCode);
-    xkb_keymap* keymap = defaultKeymap();
-    if (!xKeycode || !keymap) return std::nullopt;
-    const xkb_keysym_t* syms = nullptr;
-    if (xkb_keymap_key_get_syms_by_level(keymap, *xKeycode, 0, 0, &syms) < 1) return std::nullopt;
-    char name[64];
-    if (xkb_keysym_get_name(syms[0], name, sizeof(name)) <= 0) return std::nullopt;
-    return std::string(name);
+    return XkbKeyboardLayout::defaultSymbolName(keyCode);
 }
 
 std::vector<std::string> SwayBindings::bindings(std::uint32_t flags,

@@ -166,6 +166,9 @@ TEST_F(GnomeDesktop, ChordsAndTheKeyboardGoWhenTheCallerLeaves) {
                    m.arguments().at(2).toString().isEmpty();
         });
     }));
+    // The shell hears the name go before it answers a call made after: once this is
+    // answered, the extension has taken the chord and the keyboard away.
+    ASSERT_EQ(kivrel("ListMonitors").type(), QDBusMessage::ReplyMessage);
 
     // With the agent's chord and keyboard gone, GNOME switches workspaces again.
     ASSERT_NO_FATAL_FAILURE(chord({kCtrl, kAlt, kRight}));
