@@ -63,7 +63,10 @@ sync
 # Not a first start: no tutorial windows.
 "$work/prefix/bin/kivrel-defaults" write org.kivrel.Kivrel tutorialWasClosed -bool true
 program=$pane/Contents/Resources/KivrelAgent.app/Contents/MacOS/KivrelAgent
+# Under heaptrack the agent takes many times as long to start.
+ready=20
 if [ -n "${KIVREL_HEAPTRACK:-}" ]; then
+  ready=180
   heaptrack -o "$KIVREL_HEAPTRACK" "$program" >/dev/null &
   profiler=$!
   pids+=("$profiler")
@@ -73,7 +76,7 @@ else
   agent=$!
 fi
 pids+=("$agent")
-gdbus wait --session --timeout 20 org.kivrel.KivrelAgent
+gdbus wait --session --timeout "$ready" org.kivrel.KivrelAgent
 
 fonts=$(fc-list | wc -l)
 # "RSS / PSS / private dirty" in MB.
