@@ -103,13 +103,14 @@ switches() {
 }
 echo "memory after ten selections ($fonts fonts): $(memory)"
 # Where the proportional memory lies: the mappings that hold most of it, by file (the
-# anonymous heap and stacks as "[anonymous]").
+# anonymous heap and stacks as "[anonymous]"); sed reads all of sort's output, where head
+# would leave early and sort's broken pipe would end the script.
 echo "largest shares of PSS after ten selections (kB):"
 awk '/^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6 ? $6 : "[anonymous]") }
      /^Pss:/ { pss[name] += $2 }
      /^Private_Dirty:/ { dirty[name] += $2 }
      END { for (n in pss) printf "  %7d  %6d dirty  %s\n", pss[n], dirty[n], n }' \
-  "/proc/$agent/smaps" | sort -rn | head -14
+  "/proc/$agent/smaps" | sort -rn | sed -n 1,14p
 before=$(switches)
 sleep "$idle"
 after=$(switches)
