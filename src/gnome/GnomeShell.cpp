@@ -197,4 +197,34 @@ void GnomeShell::endKeyboard() {
     if (call("EndKeyboard")) log(" GNOME Shell has the keyboard back");
 }
 
+bool GnomeShell::showOverlay(const GnomeOverlayRecord& o) {
+    QVariantMap scene{
+        {"x", o.x},
+        {"y", o.y},
+        {"width", o.width},
+        {"height", o.height},
+        {"stroke", o.stroke},
+        {"fill", o.fill},
+        {"line-width", o.lineWidth},
+        {"corner-radius", o.cornerRadius},
+        {"ease", o.easeMs},
+    };
+    if (!o.panelFile.empty()) {
+        scene.insert({{"panel-file", QString::fromStdString(o.panelFile)},
+                      {"panel-x", o.panelX},
+                      {"panel-y", o.panelY},
+                      {"panel-width", o.panelWidth},
+                      {"panel-height", o.panelHeight},
+                      {"pixel-width", o.pixelWidth},
+                      {"pixel-height", o.pixelHeight},
+                      {"stride", o.stride}});
+    }
+    const std::optional<QDBusMessage> reply = call("ShowOverlay", {scene});
+    return reply && reply->arguments().value(0).toBool();
+}
+
+void GnomeShell::hideOverlay() {
+    call("HideOverlay");
+}
+
 }  // namespace kivrel
