@@ -55,9 +55,8 @@ GnomeOverlayRecord GnomeOverlay::recordOf(const Scene& scene,
     const GnomeMonitorRecord m = monitorShowing(scene.window, monitors);
     const auto scale = static_cast<float>(m.scale > 0 ? m.scale : 1);
     GnomeOverlayRecord r;
-    // The outline's line lies one device pixel inside the window's frame, centred on it.
-    const float inset = std::max(0.0f, 1 - scene.lineWidth / 2);
-    const Rect outline = m.toLogical(insetRect(scene.window, inset, inset));
+    // The outline's outer edge is the window's visible frame; its line lies inside.
+    const Rect outline = m.toLogical(scene.window);
     r.x = whole(outline.x);
     r.y = whole(outline.y);
     r.width = whole(outline.width);

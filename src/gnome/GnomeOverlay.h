@@ -13,7 +13,7 @@ namespace kivrel {
 /// What the extension's `ShowOverlay` takes (org.kivrel.Shell1.xml): the stage's logical
 /// pixels, colours as 0xRRGGBBAA, the panel's pixels in a file of the runtime folder.
 struct GnomeOverlayRecord {
-    std::int32_t x = 0, y = 0, width = 0, height = 0;  // the outline's outer edge
+    std::int32_t x = 0, y = 0, width = 0, height = 0;  // the outline's outer edge: the frame
     std::uint32_t stroke = 0, fill = 0;
     double lineWidth = 1, cornerRadius = 10;
     std::string panelFile;  // empty: no panel

@@ -220,11 +220,17 @@ bool GnomeShell::showOverlay(const GnomeOverlayRecord& o) {
                       {"stride", o.stride}});
     }
     const std::optional<QDBusMessage> reply = call("ShowOverlay", {scene});
-    return reply && reply->arguments().value(0).toBool();
+    const bool shown = reply && reply->arguments().value(0).toBool();
+    if (reply)
+        log(shown ? " GNOME Shell shows the overlay on (" + std::to_string(o.x) + ", " +
+                        std::to_string(o.y) + ", " + std::to_string(o.width) + ", " +
+                        std::to_string(o.height) + ")"
+                  : " GNOME Shell could not show the overlay");
+    return shown;
 }
 
 void GnomeShell::hideOverlay() {
-    call("HideOverlay");
+    if (call("HideOverlay")) log(" GNOME Shell took the overlay away");
 }
 
 }  // namespace kivrel

@@ -21,6 +21,7 @@ public:
         Rect frame;
         std::int32_t width = 0, height = 0;
         std::vector<std::uint32_t> pixels;
+        bool operator==(const Panel&) const = default;
     };
     struct Scene {
         /// The selected window's frame: the outline lies just inside it.
@@ -31,6 +32,7 @@ public:
         /// Seconds over which the desktop glides the outline from where it was and fades
         /// the old panel out and the new one in; 0 shows it at once.
         double easing = 0;
+        bool operator==(const Scene&) const = default;
     };
 
     virtual ~DrawnOverlay() = default;

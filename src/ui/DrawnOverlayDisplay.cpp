@@ -40,6 +40,10 @@ void DrawnOverlayDisplay::flush() {
         return;
     }
     DrawnOverlay::Scene scene = sceneOf(*window_, screens_.mainScreenHeight());
+    // The follow loop redraws the overlay several times a second: what the desktop
+    // shows already is not handed over again.
+    if (shown_ && scene == last_) return;
+    last_ = scene;
     // An easing needs something shown to ease from.
     scene.easing = shown_ ? easing : 0;
     shown_ = desktop_.show(scene);

@@ -42,6 +42,7 @@ private:
     const TBXTransparentWindow* window_ = nullptr;
     double easing_ = 0;
     bool shown_ = false;
+    DrawnOverlay::Scene last_;  // the scene shown, without its easing
 };
 
 }  // namespace kivrel

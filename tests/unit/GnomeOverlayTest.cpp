@@ -48,16 +48,16 @@ TEST(GnomeOverlay, ASceneBecomesTheShellsLogicalPixelsOnItsMonitor) {
         std::uint32_t easeMs;
     };
     const Case cases[] = {
-        // One device pixel per logical one: the line's centre lies one pixel inside.
+        // One device pixel per logical one: the outline's outer edge is the frame.
         {"primary, scale 1",
          sceneOn({100, 200, 500, 300}, 1, {275, 312, 150, 76}, 0.1),
-         {101, 201, 499, 299},
+         {100, 200, 500, 300},
          {275, 312, 150, 76},
          1,
          10,
          100},
-        // Scale 2: the corner stays, sizes halve; a line of two device pixels fills the
-        // outermost logical one.
+        // Scale 2: the corner stays, sizes halve; a line of two device pixels is one
+        // logical pixel wide.
         {"second, scale 2",
          sceneOn({1640, 100, 1000, 600}, 2, {1840, 300, 300, 152}, 0),
          {1540, 50, 500, 300},
