@@ -246,6 +246,7 @@ TEST_F(GnomeOverlayTest, TheOutlineLiesOnTheSelectedWindowsVisibleFrameOnEitherM
         ASSERT_NO_FATAL_FAILURE(keys({kCtrl, kAlt, kRight}, true));
         ASSERT_NO_FATAL_FAILURE(expectLogLine(outline, shown));
         ASSERT_NO_FATAL_FAILURE(expectLogLine("GNOME Shell gave the agent the keyboard", taken));
+        ASSERT_NO_FATAL_FAILURE(keys({kRight}, false));
         const QImage during = screenshot();
         for (const int d : {1, 3})
             for (const QPoint& p : acrossEdges(gtk, d))
@@ -271,7 +272,7 @@ TEST_F(GnomeOverlayTest, TheOutlineLiesOnTheSelectedWindowsVisibleFrameOnEitherM
 
         // Letting go brings the GTK window forward, and nothing of Kivrel's stays.
         const std::size_t hidden = linesSaying("GNOME Shell took the overlay away");
-        ASSERT_NO_FATAL_FAILURE(keys({kRight, kAlt, kCtrl}, false));
+        ASSERT_NO_FATAL_FAILURE(keys({kAlt, kCtrl}, false));
         ASSERT_NO_FATAL_FAILURE(expectLogLine("GNOME Shell took the overlay away", hidden));
         EXPECT_TRUE(waitFor([&] { return frontTitle() == "gtk"; })) << agentLog();
         EXPECT_TRUE(overlayActors().empty());

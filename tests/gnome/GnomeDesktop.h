@@ -182,6 +182,10 @@ protected:
         ASSERT_EQ(run({"gsettings", "set", "org.gnome.shell", "enabled-extensions",
                        "['kivrel@kivrel.org', 'kivrel-test@kivrel.org']"}),
                   0);
+        // A key held while the test reads the screen does not repeat.
+        ASSERT_EQ(
+            run({"gsettings", "set", "org.gnome.desktop.peripherals.keyboard", "repeat", "false"}),
+            0);
         // Two workspaces from the start: GNOME's dynamic ones add the empty one after a
         // window only at a later frame, and Ctrl+Alt+Right would have nowhere to go.
         ASSERT_EQ(run({"gsettings", "set", "org.gnome.mutter", "dynamic-workspaces", "false"}), 0);
