@@ -224,7 +224,8 @@ bool GnomeShell::showOverlay(const GnomeOverlayRecord& o) {
     if (reply)
         log(shown ? " GNOME Shell shows the overlay on (" + std::to_string(o.x) + ", " +
                         std::to_string(o.y) + ", " + std::to_string(o.width) + ", " +
-                        std::to_string(o.height) + ")"
+                        std::to_string(o.height) + ")" +
+                        (o.easeMs ? " easing over " + std::to_string(o.easeMs) + " ms" : "")
                   : " GNOME Shell could not show the overlay");
     return shown;
 }

@@ -225,11 +225,15 @@ TEST_F(GnomeOverlayTest, TheOutlineLiesOnTheSelectedWindowsVisibleFrameOnEitherM
     ASSERT_NO_FATAL_FAILURE(startKeys());
     struct Case {
         const char* name;
-        int x, y;  // where the GTK window goes
+        int x, y;      // where the GTK window goes
+        bool animate;  // the shell glides the outline from the terminal to it
     };
-    for (const Case& c :
-         {Case{"the same monitor", 800, 250}, Case{"the second monitor", 1800, 200}}) {
+    for (const Case& c : {Case{"the same monitor", 800, 250, false},
+                          Case{"the second monitor, gliding", 1800, 200, true}}) {
         SCOPED_TRACE(c.name);
+        FilePreferences settings;
+        settings.setValue("AnimateOverlay", Value::boolean(c.animate), "org.kivrel.Kivrel");
+        ASSERT_TRUE(settings.synchronize("org.kivrel.Kivrel"));
         ASSERT_NO_FATAL_FAILURE(place("gtk", c.x, c.y));
         ASSERT_NO_FATAL_FAILURE(bringForward("front"));
         const ShellWindow gtk = *windowTitled("gtk");
@@ -247,6 +251,33 @@ TEST_F(GnomeOverlayTest, TheOutlineLiesOnTheSelectedWindowsVisibleFrameOnEitherM
         ASSERT_NO_FATAL_FAILURE(expectLogLine(outline, shown));
         ASSERT_NO_FATAL_FAILURE(expectLogLine("GNOME Shell gave the agent the keyboard", taken));
         ASSERT_NO_FATAL_FAILURE(keys({kRight}, false));
+        if (c.animate) {
+            // The first scene shows at once; back to the terminal and again to the GTK
+            // window, the shell glides.
+            const ShellWindow front = *windowTitled("front");
+            const std::string back = "GNOME Shell shows the overlay on (" +
+                                     std::to_string(front.x) + ", " + std::to_string(front.y) +
+                                     ", " + std::to_string(front.width) + ", " +
+                                     std::to_string(front.height) + ") easing over 100 ms";
+            const std::size_t backs = linesSaying(back);
+            const std::size_t glides = linesSaying(outline + " easing over 100 ms");
+            ASSERT_NO_FATAL_FAILURE(chord({kLeft}));
+            ASSERT_NO_FATAL_FAILURE(expectLogLine(back, backs));
+            ASSERT_NO_FATAL_FAILURE(chord({kRight}));
+            ASSERT_NO_FATAL_FAILURE(expectLogLine(outline + " easing over 100 ms", glides));
+        }
+        const std::string onFrame = "outline " + std::to_string(gtk.x) + " " +
+                                    std::to_string(gtk.y) + " " + std::to_string(gtk.width) + " " +
+                                    std::to_string(gtk.height);
+        // A glide ends on the frame with the old panel gone: the shell's actors are read
+        // again (each reading a round trip to the shell) until they are still.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::vector<std::string> actors = overlayActors();
+        while ((actors.size() != 2 || actors[0] != onFrame) &&
+               std::chrono::steady_clock::now() < end)
+            actors = overlayActors();
+        ASSERT_EQ(actors.size(), 2u) << testing::PrintToString(actors);
+        EXPECT_EQ(actors[0], onFrame);
         const QImage during = screenshot();
         for (const int d : {1, 3})
             for (const QPoint& p : acrossEdges(gtk, d))
@@ -256,12 +287,7 @@ TEST_F(GnomeOverlayTest, TheOutlineLiesOnTheSelectedWindowsVisibleFrameOnEitherM
             for (const QPoint& p : acrossEdges(gtk, -d))
                 EXPECT_EQ(during.pixel(p), before.pixel(p))
                     << d << " px outside, at " << p.x() << ", " << p.y();
-        // The shell's actors: the outline on the frame, and the panel inside it.
-        const std::vector<std::string> actors = overlayActors();
-        ASSERT_EQ(actors.size(), 2u) << testing::PrintToString(actors);
-        EXPECT_EQ(actors[0], "outline " + std::to_string(gtk.x) + " " + std::to_string(gtk.y) +
-                                 " " + std::to_string(gtk.width) + " " +
-                                 std::to_string(gtk.height));
+        // The panel lies inside the frame.
         int px = 0, py = 0, pw = 0, ph = 0;
         std::string name;
         std::istringstream(actors[1]) >> name >> px >> py >> pw >> ph;
