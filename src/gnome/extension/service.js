@@ -354,7 +354,7 @@ export class KivrelService {
         if (this._grab)
             return true;
         const actor = new Clutter.Actor({reactive: true, name: 'kivrel-keyboard'});
-        Main.uiGroup.add_actor(actor);
+        Main.uiGroup.add_child(actor);
         // No binding of GNOME's runs while the action mode is NONE.
         const grab = Main.pushModal(actor, {actionMode: Shell.ActionMode.NONE});
         if ((grab.get_seat_state() & Clutter.GrabState.KEYBOARD) === 0) {
