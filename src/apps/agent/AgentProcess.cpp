@@ -53,6 +53,7 @@
 #include "qt/QtScreenCapture.h"
 #include "qt/QtWebProbe.h"
 #include "qt/QtWindowKeys.h"
+#include "ui/DrawnOverlayDisplay.h"
 #include "ui/HUDPalette.h"
 #include "ui/QtHighlightWindow.h"
 #include "ui/QtOverlayDisplay.h"
@@ -77,7 +78,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<QtDesktop> desktop;
     std::unique_ptr<LinuxBundles> bundles;
     std::unique_ptr<QtTextMeasurer> text;
-    std::unique_ptr<QtOverlayDisplay> display;
+    std::unique_ptr<OverlayDisplay> display;
     std::unique_ptr<QtWebProbe> web;
     std::unique_ptr<QtSavePanels> savePanels;
     std::unique_ptr<QtScreenCapture> screenCapture;
@@ -255,10 +256,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
         [&session](std::uint32_t window, const std::string& title, const Rect& frame) {
             return session.placeOwnWindow(window, title, frame);
         });
-    p.display = std::make_unique<QtOverlayDisplay>(
-        *d.screens, [&session] { return session.overlayTranslucent(); });
-    if (session.overlayPlacement() == DesktopSession::OverlayPlacement::kCoveringOutput)
-        p.display->coverScreen();
+    p.display = overlayDisplay();
 
     AgentServices services{*d.windowList,     *d.screens, *p.preferences,   *d.keyboard,
                            *d.keyboardLayout, *p.runLoop, *d.accessibility, *d.processes,
@@ -297,6 +295,18 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
         p.log->log("Kivrel agent: not installed inside a preference pane (" +
                    p.controller->pathToPrefPane() + "); it will not activate");
     return true;
+}
+
+std::unique_ptr<OverlayDisplay> AgentProcess::overlayDisplay() {
+    DesktopSession& session = *parts_->session;
+    const DesktopServices& d = session.services();
+    using Placement = DesktopSession::OverlayPlacement;
+    if (session.overlayPlacement() == Placement::kDrawnByDesktop && session.drawnOverlay())
+        return std::make_unique<DrawnOverlayDisplay>(*session.drawnOverlay(), *d.screens);
+    auto display = std::make_unique<QtOverlayDisplay>(
+        *d.screens, [&session] { return session.overlayTranslucent(); });
+    if (session.overlayPlacement() == Placement::kCoveringOutput) display->coverScreen();
+    return display;
 }
 
 void AgentProcess::listenToDesktop() {
