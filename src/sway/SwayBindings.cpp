@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "base/ModifierMask.h"
-#include "linux/EvdevKeyMap.h"
 #include "linux/XkbKeyboardLayout.h"
 
 namespace kivrel {
@@ -86,14 +85,10 @@ std::vector<std::string> SwayBindings::bindings(std::uint32_t flags,
     }
     for (std::int32_t code : keys) {
         if (code < 0 || code > 0xFFFF) continue;
-        const auto key = static_cast<std::uint16_t>(code);
-        const auto xKeycode = EvdevKeyMap::xKeycodeForVirtualKey(key);
-        if (!xKeycode) continue;
-        const std::string pressed = "key " + std::to_string(code);
-        const std::string released = "keyup " + std::to_string(code);
-        addPair(list, "bindcode", namesOf(flags) + std::to_string(*xKeycode), pressed, released);
-        if (const auto symbol = symbolOf ? symbolOf(key) : std::nullopt)
-            addPair(list, "bindsym", namesOf(flags) + *symbol, pressed, released);
+        const auto symbol = symbolOf ? symbolOf(static_cast<std::uint16_t>(code)) : std::nullopt;
+        if (!symbol) continue;
+        addPair(list, "bindsym", namesOf(flags) + *symbol, "key " + std::to_string(code),
+                "keyup " + std::to_string(code));
     }
     return list;
 }

@@ -21,11 +21,11 @@ namespace kivrel {
 ///                              modifiers held; repeated while the key is held
 ///     nop kivrel keyup CODE    its `--release` twin: that key (or a modifier) went up
 ///
-/// Command keys are bound by key code (`bindcode`, the key's place on the keyboard, as
-/// the settings store keys), so that they fire whatever sway's layout makes them type;
-/// and also by the symbol the key types under sway's layout, for virtual keyboards that
-/// bring a keymap of their own (their key codes mean other keys). Sway runs one binding
-/// per key event, so a key that matches both runs one. Modifier keys are bound by symbol.
+/// Keys are bound by the symbol they type under sway's own layout (`symbolOf`): the
+/// settings store a key's place on the keyboard, and on a German layout the under key's
+/// place types a minus. Not by key code (`bindcode`): sway matches key codes of every
+/// keyboard, and a virtual keyboard that brings a keymap of its own (wtype, on-screen
+/// keyboards) numbers its keys otherwise: its first key has Escape's code.
 /// Bare modifiers are bound only while `modifiersAlone` is asked: those bindings take
 /// the second modifier's press and release from every client.
 class SwayBindings {
@@ -42,7 +42,7 @@ public:
     using SymbolOf = std::function<std::optional<std::string>(std::uint16_t)>;
 
     /// The binding commands for the activation modifiers (event flags) and the command
-    /// keys (virtual key codes); keys without a key code are left out.
+    /// keys (virtual key codes); keys without a symbol are left out.
     static std::vector<std::string> bindings(std::uint32_t flags,
                                              const std::vector<std::int32_t>& keys,
                                              const SymbolOf& symbolOf, bool modifiersAlone);

@@ -128,8 +128,8 @@ TEST(SwayIpcTest, ALostConnectionIsOpenedAgainAndARequestWaitsNoLongerThanItsTim
 TEST(SwayIpcTest, TheCrashHandlerSendsThePreparedRequestAndRemovesTheRecordOnceAnswered) {
     Listener sway;
     const fs::path record = sway.folder() / "sway.bindings";
-    std::ofstream(record) << "unbindcode Ctrl+Mod1+114\n";
-    const std::string request = SwayFrames::frame(0, "unbindcode Ctrl+Mod1+114");
+    std::ofstream(record) << "unbindsym Ctrl+Mod1+Right\n";
+    const std::string request = SwayFrames::frame(0, "unbindsym Ctrl+Mod1+Right");
     const pid_t child = ::fork();
     if (child == 0) {
         CrashReportFolder reports((sway.folder() / "crashes").string());
@@ -142,7 +142,7 @@ TEST(SwayIpcTest, TheCrashHandlerSendsThePreparedRequestAndRemovesTheRecordOnceA
     const int fd = sway.accept();
     ASSERT_GE(fd, 0) << "the crashing process sent nothing";
     std::uint32_t type = 99;
-    EXPECT_EQ(Listener::readFrame(fd, &type), "unbindcode Ctrl+Mod1+114");
+    EXPECT_EQ(Listener::readFrame(fd, &type), "unbindsym Ctrl+Mod1+Right");
     EXPECT_EQ(type, 0u);
     Listener::reply(fd, 0, R"([{"success":true}])");
     int status = 0;

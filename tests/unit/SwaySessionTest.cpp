@@ -129,9 +129,9 @@ protected:
 };
 
 TEST_F(SwaySessionTest, ConnectingInstallsTheBindingsAndTheOverlayRule) {
-    // Each key by its code and by its symbol.
-    EXPECT_EQ(sway_->countOf("nop kivrel key "), 4u);
-    EXPECT_EQ(sway_->countOf("nop kivrel keyup "), 4u);
+    // Each key and its release twin.
+    EXPECT_EQ(sway_->countOf("nop kivrel key "), 2u);
+    EXPECT_EQ(sway_->countOf("nop kivrel keyup "), 2u);
     EXPECT_EQ(sway_->countOf("nop kivrel flags"), 4u);
     EXPECT_EQ(sway_->countOf("nop kivrel release"), 4u);
     EXPECT_EQ(sway_->countOf("for_window"), 1u);
@@ -143,7 +143,7 @@ TEST_F(SwaySessionTest, StartingAtTheFirstCommandKeyBindsNoModifierAlone) {
     // The modifiers' bindings go and are not bound again; the keys come back as they were.
     EXPECT_EQ(sway_->countOf("unbindsym --no-repeat Ctrl+Alt_L"), 1u);
     EXPECT_EQ(sway_->countOf("nop kivrel flags"), 4u);
-    EXPECT_EQ(sway_->countOf("nop kivrel key "), 8u);
+    EXPECT_EQ(sway_->countOf("nop kivrel key "), 4u);
     // A command key with the modifiers starts the selection: the modifiers, then the key.
     send(SwayIpc::kBindingEvent, R"({"change":"run","binding":{"command":"nop kivrel key 123",)"
                                  R"("event_state_mask":["Control","Mod1"],"symbol":"Left"}})");
@@ -185,7 +185,7 @@ TEST_F(SwaySessionTest, EventsReachTheKeyboardOrEndTheSession) {
         EXPECT_EQ(state, c.state);
         const bool reload = std::string(c.name) == "a reloaded configuration";
         // A reload drops what the agent added: the bindings and the rule come again.
-        EXPECT_EQ(sway_->countOf("nop kivrel key ") - bindings, reload ? 4u : 0u);
+        EXPECT_EQ(sway_->countOf("nop kivrel key ") - bindings, reload ? 2u : 0u);
         EXPECT_EQ(sway_->countOf("for_window") - rules, reload ? 1u : 0u);
         if (c.payload == binding) {
             // The modifiers held, then the key with them (sway tells no release apart).
@@ -247,7 +247,7 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         record_ = runtime_ + "/kivrel/sway-sway-ipc.1.2.sock.bindings";
         std::filesystem::create_directories(runtime_ + "/kivrel");
-        std::ofstream(record_) << "unbindsym Ctrl+F1\nunbindcode Ctrl+Mod1+9\n";
+        std::ofstream(record_) << "unbindsym Ctrl+F1\nunbindsym Ctrl+Mod1+Escape\n";
         session_->keepRecord("/run/user/1/sway-ipc.1.2.sock");
     }
     void TearDown() override {
@@ -274,15 +274,16 @@ TEST_F(SwaySessionRecordTest, LeftoversGoFirstAndTheRecordFollowsTheBindingsUnti
                      [](const std::string& c) { return c.rfind("bind", 0) == 0; }) -
         commands.begin();
     EXPECT_LT(at("unbindsym Ctrl+F1"), firstBinding);
-    EXPECT_LT(at("unbindcode Ctrl+Mod1+9"), firstBinding);
-    // One line per binding installed: four for the modifiers' twins, four for each key.
+    EXPECT_LT(at("unbindsym Ctrl+Mod1+Escape"), firstBinding);
+    // One line per binding installed: eight for the modifiers and their twins, two for
+    // each key.
     const std::vector<std::string> lines = recorded();
-    EXPECT_EQ(lines.size(), 16u);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "unbindcode --release Ctrl+Mod1+114"),
+    EXPECT_EQ(lines.size(), 12u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "unbindsym --release Ctrl+Mod1+Right"),
               lines.end());
     session_->end();
     EXPECT_FALSE(std::filesystem::exists(record_));
-    EXPECT_EQ(sway_->countOf("unbindcode --release Ctrl+Mod1+114"), 1u);
+    EXPECT_EQ(sway_->countOf("unbindsym --release Ctrl+Mod1+Right"), 1u);
 }
 
 TEST_F(SwaySessionTest, SwayGoneEndsTheSessionWithOurWindows) {

@@ -161,8 +161,7 @@ TEST(SwayFramesTest, OnlyBrokenFramingBreaksTheStream) {
 
 TEST(SwayBindingsTest, BindingsForTheModifiersAndCommandKeysAndTheirEvents) {
     const std::uint32_t ctrlAlt = kEventFlagControl | kEventFlagAlternate;
-    // Right's key code is 114 (evdev 106), the under key's 61 (evdev 53); under a German
-    // layout the under key types a minus.
+    // Under a German layout the under key types a minus.
     const auto german = [](std::uint16_t key) -> std::optional<std::string> {
         if (key == 124) return "Right";
         if (key == 44) return "minus";
@@ -179,23 +178,20 @@ TEST(SwayBindingsTest, BindingsForTheModifiersAndCommandKeysAndTheirEvents) {
                             "bindsym --no-repeat --release Ctrl+Alt_L nop kivrel release",
                             "bindsym --no-repeat Ctrl+Alt_R nop kivrel flags",
                             "bindsym --no-repeat --release Ctrl+Alt_R nop kivrel release",
-                            "bindcode Ctrl+Mod1+114 nop kivrel key 124",
-                            "bindcode --release Ctrl+Mod1+114 nop kivrel keyup 124",
                             "bindsym Ctrl+Mod1+Right nop kivrel key 124",
                             "bindsym --release Ctrl+Mod1+Right nop kivrel keyup 124",
-                            "bindcode Ctrl+Mod1+61 nop kivrel key 44",
-                            "bindcode --release Ctrl+Mod1+61 nop kivrel keyup 44",
                             "bindsym Ctrl+Mod1+minus nop kivrel key 44",
                             "bindsym --release Ctrl+Mod1+minus nop kivrel keyup 44",
                         }));
-    EXPECT_EQ(SwayBindings::unbindings({bindings[1], bindings[8], bindings[15]}),
+    EXPECT_EQ(SwayBindings::unbindings({bindings[1], bindings[8], bindings[11]}),
               (std::vector<std::string>{"unbindsym --no-repeat --release Mod1+Control_L",
-                                        "unbindcode Ctrl+Mod1+114",
+                                        "unbindsym Ctrl+Mod1+Right",
                                         "unbindsym --release Ctrl+Mod1+minus"}));
     // Starting at the first command key: no modifier is bound alone.
     const std::vector<std::string> keysOnly = SwayBindings::bindings(ctrlAlt, {124}, german, false);
-    EXPECT_EQ(keysOnly.size(), 4u);
-    EXPECT_EQ(keysOnly.front(), "bindcode Ctrl+Mod1+114 nop kivrel key 124");
+    EXPECT_EQ(keysOnly,
+              (std::vector<std::string>{"bindsym Ctrl+Mod1+Right nop kivrel key 124",
+                                        "bindsym --release Ctrl+Mod1+Right nop kivrel keyup 124"}));
 
     auto event = [](const char* command, std::vector<std::string> state, const char* symbol) {
         return nlohmann::json{
