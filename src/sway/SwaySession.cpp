@@ -112,6 +112,7 @@ void SwaySession::handle(const SwayIpc::Message& m, State& state) {
             if (change != m.payload.end() && *change == "reload") {
                 keyboard_.bindingsDropped();
                 addOverlayRule();
+                note(" sway reloaded its configuration: the bindings and the rule again");
             }
             break;
         }
