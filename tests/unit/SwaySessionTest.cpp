@@ -303,3 +303,39 @@ TEST_F(SwaySessionTest, TheAgentsOwnWindowsAreFoundByTheirAppIdAndExactTitle) {
 
 }  // namespace
 }  // namespace kivrel
+
+namespace kivrel {
+namespace {
+
+TEST(SwayKeyboardTest, KeysAreNamedAndBoundUnderSwaysOwnLayout) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    std::unique_ptr<SwayIpc> ipc = SwayIpc::adopt(pair[0]);
+    SwayKeyboard keyboard(*ipc);
+    auto inputs = [](const char* layout) {
+        return nlohmann::json::array({{{"type", "pointer"}, {"name", "mouse"}},
+                                      {{"type", "keyboard"}, {"xkb_active_layout_name", layout}}});
+    };
+    struct Case {
+        const char* reported;  // by get_inputs
+        const char* followed;  // the layout keys are named by afterwards
+        char16_t underKey;
+    };
+    const Case cases[] = {
+        {"German", "German", u'-'},
+        // A virtual keyboard's keymap of its own: the layout stays.
+        {"(unnamed)", "German", u'-'},
+        {"English (US)", "English (US)", u'/'},
+        {"German (no dead keys)", "German (no dead keys)", u'-'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        keyboard.followInputs(inputs(c.reported));
+        EXPECT_EQ(keyboard.layoutName(), c.followed);
+        EXPECT_EQ(keyboard.characterForKeyCode(vk::Slash), c.underKey);
+    }
+    ::close(pair[1]);
+}
+
+}  // namespace
+}  // namespace kivrel
