@@ -4,8 +4,7 @@
 
 namespace kivrel {
 
-SwayKeyboard::SwayKeyboard(SwayIpc& commands)
-    : ipc_(commands), layout_(XkbKeyboardLayout::fromNames("")) {}
+SwayKeyboard::SwayKeyboard(SwayIpc& commands) : ipc_(commands) {}
 
 SwayKeyboard::~SwayKeyboard() {
     removeBindings();
@@ -17,32 +16,15 @@ std::unique_ptr<EventTap> SwayKeyboard::createTap(KeyEventType type, bool listen
 }
 
 std::optional<char16_t> SwayKeyboard::characterForKeyCode(std::uint16_t keyCode) {
-    return layout_ ? layout_->characterForKeyCode(keyCode) : std::nullopt;
+    return keymap_.characterForKeyCode(keyCode);
 }
 
 void SwayKeyboard::readKeymap() {
-    if (std::optional<nlohmann::json> inputs = ipc_.request(SwayIpc::kGetInputs))
-        followInputs(*inputs);
+    keymap_.read(ipc_);
 }
 
 void SwayKeyboard::followInputs(const nlohmann::json& inputs) {
-    if (!inputs.is_array()) return;
-    for (const nlohmann::json& input : inputs) {
-        if (!input.is_object()) continue;
-        const auto type = input.find("type");
-        const auto name = input.find("xkb_active_layout_name");
-        if (type == input.end() || *type != "keyboard" || name == input.end() || !name->is_string())
-            continue;
-        const std::string description = name->get<std::string>();
-        if (description == layoutName_) return;
-        // A keymap of a virtual keyboard's own has no name the catalogue knows: the layout
-        // stays as it was.
-        std::unique_ptr<XkbKeyboardLayout> layout = XkbKeyboardLayout::fromDescription(description);
-        if (!layout) continue;
-        layout_ = std::move(layout);
-        layoutName_ = description;
-        return;
-    }
+    keymap_.follow(inputs);
 }
 
 void SwayKeyboard::refreshBindings() {
@@ -55,18 +37,16 @@ void SwayKeyboard::refreshBindings() {
     const std::vector<std::int32_t>& keys = keys_ ? *keys_ : kNone;
     const bool alone = !modifiersAlone_ || modifiersAlone_();
     if (installedOnce_ && flags == installedFlags_ && keys == installedKeys_ &&
-        alone == installedAlone_ && layoutName_ == installedLayout_)
+        alone == installedAlone_ && keymap_.layoutName() == installedLayout_)
         return;
     removeBindings();
     installedOnce_ = true;
     installedFlags_ = flags;
     installedKeys_ = keys;
     installedAlone_ = alone;
-    installedLayout_ = layoutName_;
+    installedLayout_ = keymap_.layoutName();
     if (!flags) return;
-    const auto symbolOf = [this](std::uint16_t key) {
-        return layout_ ? layout_->symbolName(key) : SwayBindings::symbolOf(key);
-    };
+    const auto symbolOf = [this](std::uint16_t key) { return keymap_.symbolName(key); };
     // One by one: a chord sway refuses (and logs) does not cost the others.
     for (const std::string& binding : SwayBindings::bindings(flags, keys, symbolOf, alone))
         if (ipc_.runCommand(binding)) installed_.push_back(binding);

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "linux/XkbKeyboardLayout.h"
 #include "platform/KeyTapList.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
 #include "sway/SwayBindings.h"
 #include "sway/SwayIpc.h"
+#include "sway/SwayKeymap.h"
 
 namespace kivrel {
 
@@ -56,7 +56,7 @@ public:
     void followInputs(const nlohmann::json& inputs);
     /// The description of the layout keys are named by ("German"); empty for the
     /// session's default.
-    const std::string& layoutName() const { return layoutName_; }
+    const std::string& layoutName() const { return keymap_.layoutName(); }
 
     /// The command keys (virtual key codes), shared with their owner.
     void setGrabbedKeys(std::shared_ptr<const std::vector<std::int32_t>> keys) {
@@ -92,11 +92,10 @@ private:
     void tellInstalled();
 
     SwayIpc& ipc_;
-    std::unique_ptr<XkbKeyboardLayout> layout_;
+    SwayKeymap keymap_;
     KeyTapList taps_;
     std::function<std::uint32_t()> activation_;
     std::shared_ptr<const std::vector<std::int32_t>> keys_;
-    std::string layoutName_;
     std::function<bool()> modifiersAlone_;
     InstalledChanged installedChanged_;
     std::vector<std::string> installed_;
