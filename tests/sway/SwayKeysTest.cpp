@@ -45,9 +45,11 @@ protected:
 TEST_F(SwayKeysTest, TheSelectedTabComesForwardNotTheHiddenOneOfTheSameServer) {
     // Two windows of one foot server share a tabbed container's frame; a floating window
     // lies over them. The under key selects the tab that shows.
-    clients_["server"] = Process({"foot", "--server"}, folder_ / "server.out");
-    const fs::path socket = folder_ / "runtime/foot-wayland-1.sock";
-    ASSERT_TRUE(waitForFile(socket, [&](const std::string&) { return fs::exists(socket); }))
+    // The server writes its process id once it listens.
+    const fs::path pid = folder_ / "server.pid";
+    clients_["server"] =
+        Process({"foot", "--server", "--print-pid=" + pid.string()}, folder_ / "server.out");
+    ASSERT_TRUE(waitForFile(pid, [](const std::string& text) { return !text.empty(); }))
         << readFile(folder_ / "server.out");
     for (const char* title : {"tabA", "tabB"}) {
         clients_[title] = Process({"footclient", "-T", title, "sh", "-c", "sleep 600"},
