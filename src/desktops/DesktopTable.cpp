@@ -10,6 +10,7 @@
 
 #include "gnome/GnomeSession.h"
 #include "linux/XkbKeyboardLayout.h"
+#include "sway/SwayFollowedKeyboardLayout.h"
 #include "sway/SwaySession.h"
 #include "x11/X11FollowedKeyboardLayout.h"
 #include "x11/X11Session.h"
@@ -96,8 +97,13 @@ std::unique_ptr<FollowedKeyboardLayout> x11Layout() {
     return X11FollowedKeyboardLayout::open();
 }
 
-/// On sway and GNOME, the layout the environment gives, as the agent's keyboard reads it.
+/// On sway, sway's own layout, as the agent's keyboard reads it.
 std::unique_ptr<FollowedKeyboardLayout> swayLayout() {
+    return SwayFollowedKeyboardLayout::open();
+}
+
+/// On GNOME, the layout the environment gives.
+std::unique_ptr<FollowedKeyboardLayout> defaultLayout() {
     return XkbKeyboardLayout::fromNames("");
 }
 
@@ -107,7 +113,7 @@ constexpr std::array kRows = {
     DesktopRow{SessionBackend::Kind::kSway, "sway", "wayland", true, swayReachable, openSway,
                swayLayout},
     DesktopRow{SessionBackend::Kind::kGnome, "GNOME", "wayland", true, gnomeReachable, openGnome,
-               swayLayout},
+               defaultLayout},
 };
 // clang-format on
 

@@ -39,6 +39,10 @@ public:
         std::function<bool()> serviced;
         /// The activation modifiers, as event flags.
         std::function<std::uint32_t()> activationFlags;
+        /// Whether the activation modifiers alone start a selection (where the desktop
+        /// must bind them for that, as sway does); false: the first command key does.
+        /// Absent: they do.
+        std::function<bool()> modifiersAlone;
     };
 
     /// Receives the platform's diagnostic lines (written while "Debug" is on).

@@ -314,7 +314,8 @@ void AgentProcess::listenToDesktop() {
     DesktopSession& session = *p.session;
     session.connect(
         {p.keyHandler->downKeys(), [this] { return !parts_->runLoop->inModalMode(); },
-         [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); }});
+         [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); },
+         [this] { return !parts_->controller->settings().hotKeyToActivate; }});
     // Keys typed into the agent's own windows (the overlay, where it takes the keyboard)
     // and their focus.
     p.windowKeys = std::make_unique<QtWindowKeys>(
