@@ -22,7 +22,7 @@ public:
     enum class OverlayPlacement {
         kOverSelectedWindow,  // a window of the agent's over the selected window (X11)
         kCoveringOutput,      // a window of the agent's covering the selection's output (sway)
-        kDrawnByDesktop,      // the desktop draws it from what the agent hands over
+        kDrawnByDesktop,      // the desktop shows the agent's pictures (`overlaySurfaces`)
     };
     /// What the desktop's events left the agent with.
     enum class State {
@@ -38,6 +38,10 @@ public:
         std::function<bool()> serviced;
         /// The activation modifiers, as event flags.
         std::function<std::uint32_t()> activationFlags;
+        /// The key that cancels a selection (a virtual key code): where the agent hears
+        /// keys only while its overlay has the keyboard, losing it during a selection is
+        /// told as this key pressed, never as the modifiers let go. May be empty (Escape).
+        std::function<std::int32_t()> cancelKey;
     };
 
     /// Receives the platform's diagnostic lines (written while "Debug" is on).

@@ -26,9 +26,12 @@ std::unique_ptr<SwaySession> SwaySession::open(std::string& error, Log log) {
     if (!requests) return nullptr;
     std::unique_ptr<SwayIpc> events = SwayIpc::open(SwayIpc::socketPath(), error);
     if (!events) return nullptr;
-    auto session =
-        std::make_unique<SwaySession>(std::move(requests), std::move(events),
-                                      static_cast<std::int32_t>(::getpid()), std::move(log));
+    // The overlay's layer surfaces, on a Wayland connection of the agent's own.
+    std::string why;
+    std::unique_ptr<LayerShellOverlay> layers = LayerShellOverlay::open(why, log);
+    auto session = std::make_unique<SwaySession>(std::move(requests), std::move(events),
+                                                 static_cast<std::int32_t>(::getpid()), log,
+                                                 std::move(layers), why);
     if (!session->listening()) {
         error = "sway did not let the agent hear its key bindings";
         return nullptr;
@@ -37,7 +40,8 @@ std::unique_ptr<SwaySession> SwaySession::open(std::string& error, Log log) {
 }
 
 SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<SwayIpc> events,
-                         std::int32_t self, Log log)
+                         std::int32_t self, Log log, std::unique_ptr<LayerShellOverlay> layers,
+                         std::string why)
     : requests_(std::move(requests)),
       events_(std::move(events)),
       // The overlay is a window of the agent's on sway; it takes no part in a selection.
@@ -47,10 +51,14 @@ SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<Sway
                }),
       keyboard_(*requests_),
       applications_(*requests_, windows_),
+      layers_(std::move(layers)),
+      noLayersWhy_(std::move(why)),
+      log_(log),
       services_{&windows_,      &windows_,      &keyboard_,     &keyboard_, &applications_,
-                &applications_, &applications_, &applications_, nullptr} {
+                &applications_, &applications_, &applications_, nullptr,    layers_.get()} {
     requests_->setLog(log);
     events_->setLog(log);
+    if (layers_) listenToLayers();
     listening_ = events_->subscribe({"binding", "shutdown", "workspace"});
     // What a selection reads several times is asked once a turn of the event loop.
     windows_.keepAnswersForATurn();
@@ -58,11 +66,34 @@ SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<Sway
 
 SwaySession::~SwaySession() = default;
 
+void SwaySession::listenToLayers() {
+    // Keys that are no modifiers as they come; the modifiers as the compositor says they
+    // are held (also right after the keyboard came); the keyboard's coming and going.
+    WaylandKeyboard::Handlers handlers;
+    handlers.key = [this](const KeyEvent& e) { keyboard_.windowKey(e, false, 0); };
+    handlers.modifiers = [this](std::uint32_t flags) { keyboard_.windowFocus(true, flags); };
+    handlers.focus = [this](bool entered) {
+        keyboard_.windowFocus(entered, keyboard_.heldFlags());
+    };
+    layers_->keyboard().setHandlers(std::move(handlers));
+}
+
+std::vector<int> SwaySession::eventDescriptors() const {
+    std::vector<int> fds{events_->fd()};
+    if (layers_) fds.push_back(layers_->connection().fd());
+    return fds;
+}
+
 void SwaySession::connect(Hooks hooks) {
     keyboard_.setGrabbedKeys(std::move(hooks.commandKeys));
     keyboard_.setServiced(std::move(hooks.serviced));
     keyboard_.setActivationFlags(std::move(hooks.activationFlags));
+    keyboard_.setCancelKey(std::move(hooks.cancelKey));
     keyboard_.refreshBindings();
+    if (layers_) return;
+    // The log exists from here on; the session was opened before it.
+    if (log_)
+        log_("    no layer surfaces (" + noLayersWhy_ + "): the overlay is a floating window");
     addOverlayRule();
 }
 
@@ -70,7 +101,15 @@ DesktopSession::State SwaySession::dispatch() {
     State state = State::kRunning;
     for (const SwayIpc::Message& m : events_->readEvents()) handle(m, state);
     // Sway went away: the session is over for the agent.
-    if (events_->lost()) state = State::kEndedWithOurWindows;
+    if (events_->lost()) return State::kEndedWithOurWindows;
+    if (layers_ && !layers_->connection().dispatch()) {
+        // The overlay's connection broke while sway still answers (a request the
+        // compositor refused): the agent cannot show a selection any more, and says so by
+        // ending, its bindings removed.
+        if (log_) log_("    the overlay's Wayland connection broke: the agent ends");
+        keyboard_.removeBindings();
+        return State::kEndedWithOurWindows;
+    }
     return state;
 }
 
@@ -89,7 +128,7 @@ void SwaySession::handle(const SwayIpc::Message& m, State& state) {
             const auto change = m.payload.find("change");
             if (change != m.payload.end() && *change == "reload") {
                 keyboard_.bindingsDropped();
-                addOverlayRule();
+                if (!layers_) addOverlayRule();
             }
             break;
         }
@@ -103,6 +142,7 @@ DesktopSession::State SwaySession::beforeSleep() {
     windows_.newTurn();
     if (requests_->lost()) return State::kRunning;  // the event connection tells the end
     keyboard_.refreshBindings();
+    if (layers_) layers_->connection().flush();
     return State::kRunning;
 }
 

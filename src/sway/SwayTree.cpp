@@ -45,17 +45,6 @@ std::vector<const json*> inFocusOrder(const json& container, const char* key) {
 
 }  // namespace
 
-Rect SwayOutput::device() const {
-    return {logical.x, logical.y, static_cast<float>(logical.width * scale),
-            static_cast<float>(logical.height * scale)};
-}
-
-Rect SwayOutput::toDevice(const Rect& r) const {
-    const auto s = static_cast<float>(scale);
-    return {logical.x + (r.x - logical.x) * s, logical.y + (r.y - logical.y) * s, r.width * s,
-            r.height * s};
-}
-
 std::optional<SwayOutput> SwayTree::outputOf(const json& o) {
     const std::string name = textOf(o, "name");
     if (!o.value("active", true) || name.empty() || name == "__i3") return std::nullopt;
@@ -92,7 +81,7 @@ struct SwayTree::Walk {
         const float title = rectOf(view, "deco_rect").height;
         frame.y -= title;
         frame.height += title;
-        info.bounds = output ? output->toDevice(frame) : frame;
+        info.bounds = frame;
         info.onScreen = onScreen && view.value("visible", true);
         if (view.value("focused", false)) focused = info.number;
         windows.push_back(std::move(info));

@@ -27,6 +27,7 @@
 #include "base/NotificationCenter.h"
 #include "base/PathNames.h"
 #include "base/ValueConversions.h"
+#include "base/VirtualKeyCode.h"
 #include "desktops/DesktopTable.h"
 #include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
@@ -257,7 +258,10 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
         });
     p.display = std::make_unique<QtOverlayDisplay>(
         *d.screens, [&session] { return session.overlayTranslucent(); });
-    if (session.overlayPlacement() == DesktopSession::OverlayPlacement::kCoveringOutput)
+    if (session.overlayPlacement() == DesktopSession::OverlayPlacement::kDrawnByDesktop &&
+        d.overlaySurfaces)
+        p.display->drawOn(*d.overlaySurfaces);
+    else if (session.overlayPlacement() == DesktopSession::OverlayPlacement::kCoveringOutput)
         p.display->coverScreen();
 
     AgentServices services{*d.windowList,     *d.screens, *p.preferences,   *d.keyboard,
@@ -304,7 +308,13 @@ void AgentProcess::listenToDesktop() {
     DesktopSession& session = *p.session;
     session.connect(
         {p.keyHandler->downKeys(), [this] { return !parts_->runLoop->inModalMode(); },
-         [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); }});
+         [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); },
+         [this] {
+             // The command keys are in the command table's order.
+             const auto& keys = *parts_->keyHandler->downKeys();
+             const auto cancel = static_cast<std::size_t>(Command::Cancel);
+             return cancel < keys.size() ? keys[cancel] : std::int32_t{vk::Escape};
+         }});
     // Keys typed into the agent's own windows (the overlay, where it takes the keyboard)
     // and their focus.
     p.windowKeys = std::make_unique<QtWindowKeys>(
