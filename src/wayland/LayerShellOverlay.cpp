@@ -20,6 +20,7 @@ LayerShellOverlay::LayerShellOverlay(std::unique_ptr<WaylandConnection> connecti
     : connection_(std::move(connection)),
       keyboard_(std::make_unique<WaylandKeyboard>(connection_->seat())) {
     connection_->setOutputsChanged([this] { outputsChanged(); });
+    connection_->setDispatched([this] { keyboard_->settle(); });
     // Each output's surface asks for its configure now, so that the first selection
     // finds it ready.
     for (const WaylandOutput* output : placedOutputs()) surfaceOn(*output);
@@ -28,6 +29,7 @@ LayerShellOverlay::LayerShellOverlay(std::unique_ptr<WaylandConnection> connecti
 
 LayerShellOverlay::~LayerShellOverlay() {
     connection_->setOutputsChanged({});
+    connection_->setDispatched({});
     drawn_.clear();
     surfaces_.clear();
     keyboard_.reset();

@@ -186,6 +186,7 @@ bool WaylandConnection::dispatch() {
     }
     if (wl_display_dispatch_pending(display_) < 0) return failed("handling events failed");
     if (outputs_.size() != outputsBefore) outputsChanged();
+    if (dispatched_) dispatched_();
     return true;
 }
 

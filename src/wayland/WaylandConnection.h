@@ -68,6 +68,8 @@ public:
 
     /// Told when an output comes, changes or goes (after the compositor's events).
     void setOutputsChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+    /// Told after each batch of events `dispatch` handled.
+    void setDispatched(std::function<void()> dispatched) { dispatched_ = std::move(dispatched); }
 
     int fd() const;
     /// Reads what arrived without waiting and handles it; false once the connection broke.
@@ -104,6 +106,7 @@ private:
     wl_seat* seat_ = nullptr;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
     std::function<void()> changed_;
+    std::function<void()> dispatched_;
     Log log_;
     bool lost_ = false;
 };

@@ -28,6 +28,8 @@ constexpr ModifierName kModifiers[] = {{XKB_MOD_NAME_SHIFT, kEventFlagShift},
 
 WaylandKeyboard::WaylandKeyboard(wl_seat* seat)
     : seat_(seat), context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
+    if (context_)
+        defaultKeymap_ = xkb_keymap_new_from_names(context_, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS);
     static const wl_seat_listener kListener{&WaylandKeyboard::capabilities,
                                             [](void*, wl_seat*, const char*) {}};
     if (seat_) wl_seat_add_listener(seat_, &kListener, this);
@@ -37,6 +39,7 @@ WaylandKeyboard::~WaylandKeyboard() {
     if (keyboard_) wl_keyboard_destroy(keyboard_);
     if (state_) xkb_state_unref(state_);
     if (keymap_) xkb_keymap_unref(keymap_);
+    if (defaultKeymap_) xkb_keymap_unref(defaultKeymap_);
     if (context_) xkb_context_unref(context_);
 }
 
@@ -53,6 +56,7 @@ void WaylandKeyboard::capabilities(void* data, wl_seat* seat, std::uint32_t capa
     } else if (!has && self.keyboard_) {
         wl_keyboard_destroy(self.keyboard_);
         self.keyboard_ = nullptr;
+        self.keyboardWent_ = true;
     }
 }
 
@@ -81,13 +85,42 @@ void WaylandKeyboard::enter(void* data, wl_keyboard*, std::uint32_t, wl_surface*
     auto& self = *static_cast<WaylandKeyboard*>(data);
     // The modifiers held follow at once in their own event.
     self.entered_ = true;
+    self.leaving_ = false;
     if (self.handlers_.focus) self.handlers_.focus(true);
 }
 
 void WaylandKeyboard::leave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
     auto& self = *static_cast<WaylandKeyboard*>(data);
     self.entered_ = false;
-    if (self.handlers_.focus) self.handlers_.focus(false);
+    self.leaving_ = true;
+}
+
+void WaylandKeyboard::settle() {
+    const bool left = leaving_ && !keyboardWent_ && !entered_;
+    leaving_ = keyboardWent_ = false;
+    if (left && handlers_.focus) handlers_.focus(false);
+}
+
+namespace {
+
+/// What a key types without modifiers in the first layout; 0 when nothing.
+xkb_keysym_t plainSymbol(xkb_keymap* keymap, xkb_keycode_t code) {
+    const xkb_keysym_t* symbols = nullptr;
+    if (!keymap || xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &symbols) < 1) return 0;
+    return symbols[0];
+}
+
+}  // namespace
+
+std::uint32_t WaylandKeyboard::placeOf(std::uint32_t evdev) const {
+    const xkb_keycode_t code = evdev + EvdevKeyMap::kXKeycodeOffset;
+    const xkb_keysym_t symbol = plainSymbol(keymap_, code);
+    if (!symbol || plainSymbol(defaultKeymap_, code) == symbol) return evdev;
+    for (xkb_keycode_t other = xkb_keymap_min_keycode(defaultKeymap_);
+         defaultKeymap_ && other <= xkb_keymap_max_keycode(defaultKeymap_); ++other)
+        if (plainSymbol(defaultKeymap_, other) == symbol)
+            return other - EvdevKeyMap::kXKeycodeOffset;
+    return evdev;
 }
 
 bool WaylandKeyboard::isModifierKey(std::uint32_t evdev) const {
@@ -103,7 +136,8 @@ void WaylandKeyboard::key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t
     auto& self = *static_cast<WaylandKeyboard*>(data);
     // Modifier keys are told by the modifiers event that follows them.
     if (self.isModifierKey(key) || !self.handlers_.key) return;
-    const auto code = EvdevKeyMap::virtualKeyForXKeycode(key + EvdevKeyMap::kXKeycodeOffset);
+    const auto code =
+        EvdevKeyMap::virtualKeyForXKeycode(self.placeOf(key) + EvdevKeyMap::kXKeycodeOffset);
     if (!code) return;
     KeyEvent event;
     event.type = state == WL_KEYBOARD_KEY_STATE_PRESSED ? kKeyDown : kKeyUp;

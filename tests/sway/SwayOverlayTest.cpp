@@ -181,11 +181,11 @@ protected:
         return said;
     }
 
-    /// The double tap, as quick as a person taps, in one run of wtype.
-    void doubleTap() {
-        keys({"-M", "ctrl",  "-P", "Alt_L", "-M", "alt", "-s", "150",   "-m", "alt",
-              "-p", "Alt_L", "-m", "ctrl",  "-s", "100", "-M", "ctrl",  "-P", "Alt_L",
-              "-M", "alt",   "-s", "150",   "-m", "alt", "-p", "Alt_L", "-m", "ctrl"});
+    /// The double tap, as quick as a person taps (wtype's arguments).
+    static std::vector<std::string> doubleTapKeys() {
+        return {"-M", "ctrl",  "-P", "Alt_L", "-M", "alt", "-s", "150",   "-m", "alt",
+                "-p", "Alt_L", "-m", "ctrl",  "-s", "100", "-M", "ctrl",  "-P", "Alt_L",
+                "-M", "alt",   "-s", "150",   "-m", "alt", "-p", "Alt_L", "-m", "ctrl"};
     }
 
     Picture before_;
@@ -196,15 +196,18 @@ TEST_P(SwayOverlayTest, TheOutlineLiesOnTheSelectedWindowAndTheKeysReachTheAgent
     ASSERT_NO_FATAL_FAILURE(arrange());
     const std::string last = row.way.empty() ? row.start : row.way.back();
     if (row.persistent) {
-        ASSERT_NO_FATAL_FAILURE(doubleTap());
+        // The double tap, then each key alone, in one run of wtype: a virtual keyboard
+        // that ends takes its keys with it.
+        std::vector<std::string> a = doubleTapKeys();
+        for (const std::string& key : row.keys) a.insert(a.end(), {"-s", "1500", "-k", key});
+        a.insert(a.end(), {"-s", "1500", "-k", "Return"});
+        const auto before = movesSaid();
+        Process typing = startKeys(a);
         ASSERT_NO_FATAL_FAILURE(expectLogLine("Kivrel agent:    persistent selection starts", 0));
         ASSERT_NO_FATAL_FAILURE(expectOutlineOn(row.start));
-        for (std::size_t i = 0; i < row.keys.size(); ++i) {
-            const auto before = movesSaid();
-            ASSERT_NO_FATAL_FAILURE(keys({"-k", row.keys[i]}));
+        for (std::size_t i = 0; i < row.keys.size(); ++i)
             ASSERT_NO_FATAL_FAILURE(expectStep(i, before)) << "after " << row.keys[i];
-        }
-        ASSERT_NO_FATAL_FAILURE(keys({"-k", "Return"}));
+        EXPECT_EQ(typing.join(), 0);
         ASSERT_NO_FATAL_FAILURE(
             expectLogLine("Kivrel agent:    persistent selection ends: Return", 0));
     } else {
