@@ -57,6 +57,12 @@ protected:
                 ipc_->runCommand(std::string("[title=\"^") + row.start + "$\"] fullscreen enable"));
             ASSERT_TRUE(waitFor([&] { return expectedAfter({}) == row.start && fullScreenNow(); }));
         }
+        // A bar at the top moves the workspace, and with it every window, down.
+        if (std::string(row.configuration).find("bar {") != std::string::npos) {
+            ASSERT_TRUE(waitFor(
+                [&] { return windowTitled(row.start).value_or(WindowInfo{}).bounds.y > 0; }))
+                << "the bar did not come: " << describe(windows());
+        }
         // Sway has laid out the windows (and the bar) when each shows its colour.
         ASSERT_TRUE(untilScreenShows([&] { return allShowTheirColours(); }, 10))
             << describe(windows()) << " see " << (folder_ / "shot.ppm");
@@ -276,7 +282,7 @@ const Row kRows[] = {
      "",
      false},
     {"WithABar",
-     "bar {\n  position top\n}\n",
+     "bar {\n  position top\n  tray_output none\n}\n",
      0,
      {{"left", "883333", "HEADLESS-1"}, {"right", "338833", "HEADLESS-1"}},
      "left",
