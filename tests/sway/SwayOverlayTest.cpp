@@ -59,9 +59,10 @@ protected:
         }
         // A bar at the top moves the workspace, and with it every window, down.
         if (std::string(row.configuration).find("bar {") != std::string::npos) {
-            ASSERT_TRUE(waitFor(
-                [&] { return windowTitled(row.start).value_or(WindowInfo{}).bounds.y > 0; }))
-                << "the bar did not come: " << describe(windows());
+            ASSERT_TRUE(waitFor([&] {
+                return windowTitled(row.start).value_or(WindowInfo{}).bounds.y > 0;
+            })) << "the bar did not come: "
+                << describe(windows());
         }
         // Sway has laid out the windows (and the bar) when each shows its colour.
         ASSERT_TRUE(untilScreenShows([&] { return allShowTheirColours(); }, 10))
