@@ -81,7 +81,7 @@ std::optional<OverlaySurfaces::Canvas> LayerShellOverlay::canvas(std::size_t ind
     const std::vector<const WaylandOutput*> placed = placedOutputs();
     if (index >= placed.size()) return std::nullopt;
     LayerSurface& surface = surfaceOn(*placed[index]);
-    // A surface made or unmapped a moment ago waits for the compositor's configure.
+    // A surface made a moment ago waits for the compositor's configure.
     if (!surface.configured()) connection_->roundtrip();
     ShmBuffer* buffer = surface.freeBuffer();
     if (!buffer) return std::nullopt;
@@ -94,6 +94,7 @@ void LayerShellOverlay::show(std::size_t keyboardOutput) {
     const std::vector<const WaylandOutput*> placed = placedOutputs();
     if (!keyboardSurface_ && keyboardOutput < placed.size())
         keyboardSurface_ = &surfaceOn(*placed[keyboardOutput]);
+    std::vector<const WaylandOutput*> emptied;
     for (const auto& surface : surfaces_) {
         const bool keyboard = surface.get() == keyboardSurface_;
         auto drawn = std::find_if(drawn_.begin(), drawn_.end(),
@@ -109,18 +110,31 @@ void LayerShellOverlay::show(std::size_t keyboardOutput) {
         }
         if (buffer)
             surface->show(*buffer, keyboard);
-        else
-            surface->unmap();
+        else if (surface->mapped())
+            emptied.push_back(&surface->output());
     }
     drawn_.clear();
+    for (const WaylandOutput* output : emptied) renew(*output);
     connection_->flush();
 }
 
 void LayerShellOverlay::hide() {
     drawn_.clear();
     keyboardSurface_ = nullptr;
-    for (const auto& surface : surfaces_) surface->unmap();
+    for (const WaylandOutput* output : placedOutputs()) renew(*output);
     connection_->flush();
+}
+
+void LayerShellOverlay::renew(const WaylandOutput& output) {
+    // A surface that shows nothing more is made anew rather than unmapped: configures
+    // the compositor sent before an unmapping would still come, and acknowledging one of
+    // them after it is a protocol error. The new one asks for its configure at once.
+    std::erase_if(surfaces_, [&](const auto& s) {
+        if (&s->output() != &output) return false;
+        if (keyboardSurface_ == s.get()) keyboardSurface_ = nullptr;
+        return true;
+    });
+    surfaceOn(output);
 }
 
 }  // namespace kivrel

@@ -15,9 +15,9 @@ namespace kivrel {
 /// The overlay as layer surfaces of a wlroots compositor (sway and the compositors that
 /// follow it), one per output, on the agent's own Wayland connection. The output the
 /// selection starts on takes the keyboard exclusively (no window, whatever the pointer
-/// does, gets it meanwhile); the keys come through `keyboard()`. Surfaces are made once
-/// an output is known and kept between selections, unmapped, so that showing needs no
-/// round trip; their pictures go when they hide.
+/// does, gets it meanwhile); the keys come through `keyboard()`. A surface is made as soon
+/// as its output is known and waits, configured and unmapped, so that showing needs no
+/// round trip; one that hides is replaced by a new one, and its pictures go.
 class LayerShellOverlay : public OverlaySurfaces {
 public:
     /// Connects; nothing, with the reason, when there is no Wayland display or the
@@ -43,6 +43,9 @@ private:
     /// The surface on an output, made when there is none (or the old one was closed).
     LayerSurface& surfaceOn(const WaylandOutput& output);
     void outputsChanged();
+    /// Replaces the surface on an output by a new one, unmapped and awaiting its
+    /// configure.
+    void renew(const WaylandOutput& output);
 
     std::unique_ptr<WaylandConnection> connection_;
     std::unique_ptr<WaylandKeyboard> keyboard_;

@@ -53,8 +53,7 @@ LayerSurface::~LayerSurface() {
 }
 
 void LayerSurface::commitWithoutBuffer() {
-    // The compositor answers the first commit of a layer surface (and the first after it
-    // was unmapped) with the size it gives it.
+    // The compositor answers the first commit of a layer surface with the size it gives it.
     zwlr_layer_surface_v1_set_anchor(layer_, kAllEdges);
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
     zwlr_layer_surface_v1_set_size(layer_, 0, 0);
@@ -108,16 +107,6 @@ void LayerSurface::show(ShmBuffer& buffer, bool keyboard) {
     wl_surface_commit(surface_);
     buffer.attached();
     mapped_ = true;
-}
-
-void LayerSurface::unmap() {
-    if (!mapped_) return;
-    wl_surface_attach(surface_, nullptr, 0, 0);
-    wl_surface_commit(surface_);
-    mapped_ = false;
-    width_ = height_ = 0;
-    buffers_.clear();
-    commitWithoutBuffer();
 }
 
 }  // namespace kivrel

@@ -28,7 +28,7 @@ public:
     LayerSurface& operator=(const LayerSurface&) = delete;
 
     const WaylandOutput& output() const { return output_; }
-    /// The compositor said its size (after the first commit, and after each unmapping).
+    /// The compositor said its size (it answers the first commit).
     bool configured() const { return width_ > 0 && height_ > 0; }
     /// The compositor took it away (its output went): it is to be made anew.
     bool closed() const { return closed_; }
@@ -41,9 +41,6 @@ public:
     ShmBuffer* freeBuffer();
     /// Shows the picture, with the keyboard or without.
     void show(ShmBuffer& buffer, bool keyboard);
-    /// Shows nothing, and asks at once for the configure the next show needs. The
-    /// pictures go (their memory is given back).
-    void unmap();
 
 private:
     void commitWithoutBuffer();
