@@ -42,6 +42,9 @@ LayerSurface::LayerSurface(WaylandConnection& connection, const WaylandOutput& o
             static_cast<LayerSurface*>(data)->closed_ = true;
         }};
     zwlr_layer_surface_v1_add_listener(layer_, &kListener, this);
+    // Its configures come on the surfaces' own queue, so that waiting for one hands out
+    // no key.
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(layer_), connection.surfaceQueue());
     commitWithoutBuffer();
 }
 

@@ -70,7 +70,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& error, L
     }
     std::unique_ptr<WaylandConnection> connection(new WaylandConnection(display, std::move(log)));
     // The globals, then what each output says of itself.
-    if (!connection->roundtrip() || !connection->roundtrip()) {
+    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
         error = "the Wayland compositor did not answer";
         return nullptr;
     }
@@ -78,7 +78,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& error, L
 }
 
 WaylandConnection::WaylandConnection(wl_display* display, Log log)
-    : display_(display), log_(std::move(log)) {
+    : display_(display), surfaceQueue_(wl_display_create_queue(display)), log_(std::move(log)) {
     static const wl_registry_listener kListener{&WaylandConnection::global,
                                                 &WaylandConnection::globalRemove};
     registry_ = wl_display_get_registry(display_);
@@ -97,6 +97,7 @@ WaylandConnection::~WaylandConnection() {
     if (shm_) wl_shm_destroy(shm_);
     if (compositor_) wl_compositor_destroy(compositor_);
     wl_registry_destroy(registry_);
+    wl_event_queue_destroy(surfaceQueue_);
     wl_display_disconnect(display_);
 }
 
@@ -184,7 +185,9 @@ bool WaylandConnection::dispatch() {
     } else {
         wl_display_cancel_read(display_);
     }
-    if (wl_display_dispatch_pending(display_) < 0) return failed("handling events failed");
+    if (wl_display_dispatch_pending(display_) < 0 ||
+        wl_display_dispatch_queue_pending(display_, surfaceQueue_) < 0)
+        return failed("handling events failed");
     if (outputs_.size() != outputsBefore) outputsChanged();
     if (dispatched_) dispatched_();
     return true;
@@ -196,7 +199,8 @@ void WaylandConnection::flush() {
 
 bool WaylandConnection::roundtrip() {
     if (lost_) return false;
-    if (wl_display_roundtrip(display_) < 0) return failed("the compositor did not answer");
+    if (wl_display_roundtrip_queue(display_, surfaceQueue_) < 0)
+        return failed("the compositor did not answer");
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "base/Rect.h"
 
 struct wl_display;
+struct wl_event_queue;
 struct wl_registry;
 struct wl_compositor;
 struct wl_shm;
@@ -76,8 +77,12 @@ public:
     bool dispatch();
     /// Sends what was queued.
     void flush();
-    /// Waits until the compositor has handled every request sent so far.
+    /// Waits until the compositor has handled every request sent so far, handing out
+    /// meanwhile only the events of the surfaces' queue (their configures): no key
+    /// reaches the agent while it draws.
     bool roundtrip();
+    /// The queue of the overlay's surfaces, apart from the keyboard's events.
+    wl_event_queue* surfaceQueue() const { return surfaceQueue_; }
     bool lost() const { return lost_; }
     void log(const std::string& line) const {
         if (log_) log_(line);
@@ -96,6 +101,7 @@ private:
     bool failed(const char* what);
 
     wl_display* display_ = nullptr;
+    wl_event_queue* surfaceQueue_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
     std::uint32_t compositorVersion_ = 0;
