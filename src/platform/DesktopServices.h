@@ -3,6 +3,7 @@
 #include "platform/Accessibility.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
+#include "platform/OverlaySurfaces.h"
 #include "platform/Processes.h"
 #include "platform/Screens.h"
 #include "platform/SessionInterruptions.h"
@@ -24,6 +25,8 @@ struct DesktopServices {
     Sound* sound = nullptr;
     /// What the desktop tells of a session taken away; none: the login manager alone.
     SessionInterruptions* interruptions = nullptr;
+    /// Where the desktop shows the overlay from the agent's pictures (`kOnOutputSurfaces`).
+    OverlaySurfaces* overlaySurfaces = nullptr;
 };
 
 }  // namespace kivrel

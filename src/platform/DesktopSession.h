@@ -23,7 +23,9 @@ public:
     enum class OverlayPlacement {
         kOverSelectedWindow,  // a window of the agent's over the selected window (X11)
         kCoveringOutput,      // a window of the agent's covering the selection's output (sway)
-        kDrawnByDesktop,      // the desktop draws it from what the agent hands over
+        kOnOutputSurfaces,    // the agent's pictures on surfaces over every output, which the
+                              // desktop keeps above all (`DesktopServices::overlaySurfaces`)
+        kDrawnByDesktop,      // the desktop draws it from what it is handed (`drawnOverlay`)
     };
     /// What the desktop's events left the agent with.
     enum class State {
@@ -43,6 +45,10 @@ public:
         /// must bind them for that, as sway does); false: the first command key does.
         /// Absent: they do.
         std::function<bool()> modifiersAlone;
+        /// The key that cancels a selection (a virtual key code): where the agent hears
+        /// keys only while its overlay has the keyboard, losing it during a selection is
+        /// told as this key pressed, never as the modifiers let go. May be empty (Escape).
+        std::function<std::int32_t()> cancelKey;
     };
 
     /// Receives the platform's diagnostic lines (written while "Debug" is on).

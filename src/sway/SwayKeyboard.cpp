@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "base/VirtualKeyCode.h"
+
 namespace kivrel {
 
-SwayKeyboard::SwayKeyboard(SwayIpc& commands) : ipc_(commands) {}
+SwayKeyboard::SwayKeyboard(SwayIpc& commands)
+    : ipc_(commands), taps_([this](bool enabled) { taking_ = enabled; }) {}
 
 SwayKeyboard::~SwayKeyboard() {
     removeBindings();
@@ -137,8 +140,20 @@ void SwayKeyboard::windowKey(const KeyEvent& event, bool isModifierKey,
 }
 
 void SwayKeyboard::windowFocus(bool focused, std::uint32_t flags) {
+    windowFocused_ = focused;
+    // Losing the keyboard is no release: a selection up is cancelled first.
+    if (!focused && taking_) cancelSelection();
     const std::uint32_t held = focused ? flags : 0;
     if (held != flags_) changeFlags(held);
+}
+
+void SwayKeyboard::cancelSelection() {
+    KeyEvent key;
+    key.keyCode = static_cast<std::uint16_t>(cancelKey_ ? cancelKey_() : vk::Escape);
+    key.flags = flags_;
+    deliver(key);
+    key.type = kKeyUp;
+    deliver(key);
 }
 
 }  // namespace kivrel

@@ -18,7 +18,10 @@ namespace kivrel {
 /// command keys through bindings it installs in sway (`SwayBindings`); once a selection
 /// is up, its overlay holds the focus and the window's key events (`windowKey`) tell
 /// the modifiers' release and the keys no binding takes. When the overlay loses the
-/// focus the modifiers count as released: nothing would tell their release any more.
+/// keyboard during a selection, the selection is cancelled as by its cancel key (a
+/// window that took the keyboard, or the pointer moving under focus-follows-mouse, must
+/// never bring the selection forward); the modifiers then count as let go, as nothing
+/// would tell their release any more.
 ///
 /// The modifiers' `--release` twins tell a tap let go before the overlay could hear it
 /// (the double tap). Sway repeats a held command key's binding; a binding of the key
@@ -39,6 +42,9 @@ public:
     /// Sway lets no client type into another: nothing is posted.
     void postKeyEvent(std::uint16_t, bool) override {}
     std::optional<char16_t> characterForKeyCode(std::uint16_t keyCode) override;
+    /// The whole keyboard is the agent's while its overlay has the keyboard (a layer
+    /// surface holds it exclusively; the floating overlay while it has the focus).
+    bool holdWholeKeyboard(bool hold) override { return !hold || windowFocused_; }
 
     /// The activation modifiers (event flags) the bindings are made for.
     void setActivationFlags(std::function<std::uint32_t()> flags) {
@@ -62,6 +68,8 @@ public:
     void setGrabbedKeys(std::shared_ptr<const std::vector<std::int32_t>> keys) {
         keys_ = std::move(keys);
     }
+    /// The key that cancels a selection (Escape when not set).
+    void setCancelKey(std::function<std::int32_t()> key) { cancelKey_ = std::move(key); }
     /// Installs the bindings again when the modifiers or the keys changed; cheap
     /// otherwise (called whenever the event loop is about to sleep).
     void refreshBindings();
@@ -80,7 +88,8 @@ public:
     /// A key event of a window of the agent's, with the modifiers held before it. A
     /// modifier key's event reports the modifiers after it.
     void windowKey(const KeyEvent& event, bool isModifierKey, std::uint32_t modifierFlag);
-    /// One of the agent's windows got the keyboard (`flags` held now) or lost it.
+    /// One of the agent's windows (or overlay surfaces) got the keyboard (`flags` held
+    /// now) or lost it.
     void windowFocus(bool focused, std::uint32_t flags);
 
     std::uint32_t heldFlags() const { return flags_; }
@@ -90,6 +99,8 @@ private:
     void deliver(const KeyEvent& event, bool toListeners = false);
     void commandKey(const SwayBindings::Event& e);
     void tellInstalled();
+    /// The cancel key pressed and let go with the modifiers held.
+    void cancelSelection();
 
     SwayIpc& ipc_;
     SwayKeymap keymap_;
@@ -108,6 +119,9 @@ private:
     /// The command key whose binding came last, while its release twin has not come.
     std::uint16_t heldKey_ = 0;
     bool keyHeld_ = false;
+    std::function<std::int32_t()> cancelKey_;
+    bool taking_ = false;  // a key-down tap takes keys: a selection is up
+    bool windowFocused_ = false;
 };
 
 }  // namespace kivrel

@@ -27,9 +27,12 @@ std::unique_ptr<SwaySession> SwaySession::open(std::string& error, Log log) {
     if (!requests) return nullptr;
     std::unique_ptr<SwayIpc> events = SwayIpc::open(SwayIpc::socketPath(), error);
     if (!events) return nullptr;
-    auto session =
-        std::make_unique<SwaySession>(std::move(requests), std::move(events),
-                                      static_cast<std::int32_t>(::getpid()), std::move(log));
+    // The overlay's layer surfaces, on a Wayland connection of the agent's own.
+    std::string why;
+    std::unique_ptr<LayerShellOverlay> layers = LayerShellOverlay::open(why, log);
+    auto session = std::make_unique<SwaySession>(std::move(requests), std::move(events),
+                                                 static_cast<std::int32_t>(::getpid()), log,
+                                                 std::move(layers), why);
     if (!session->listening()) {
         error = "sway did not let the agent hear its key bindings";
         return nullptr;
@@ -39,7 +42,8 @@ std::unique_ptr<SwaySession> SwaySession::open(std::string& error, Log log) {
 }
 
 SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<SwayIpc> events,
-                         std::int32_t self, Log log)
+                         std::int32_t self, Log log, std::unique_ptr<LayerShellOverlay> layers,
+                         std::string why)
     : log_(log),
       requests_(std::move(requests)),
       events_(std::move(events)),
@@ -50,10 +54,13 @@ SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<Sway
                }),
       keyboard_(*requests_),
       applications_(*requests_, windows_),
+      layers_(std::move(layers)),
+      noLayersWhy_(std::move(why)),
       services_{&windows_,      &windows_,      &keyboard_,     &keyboard_, &applications_,
-                &applications_, &applications_, &applications_, nullptr} {
+                &applications_, &applications_, &applications_, nullptr,    layers_.get()} {
     requests_->setLog(log);
     events_->setLog(log);
+    if (layers_) listenToLayers();
     listening_ = events_->subscribe({"binding", "shutdown", "workspace", "input"});
     // What a selection reads several times is asked once a turn of the event loop.
     windows_.keepAnswersForATurn();
@@ -61,13 +68,36 @@ SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<Sway
 
 SwaySession::~SwaySession() = default;
 
+void SwaySession::listenToLayers() {
+    // Keys that are no modifiers as they come; the modifiers as the compositor says they
+    // are held (also right after the keyboard came); the keyboard's coming and going.
+    WaylandKeyboard::Handlers handlers;
+    handlers.key = [this](const KeyEvent& e) { keyboard_.windowKey(e, false, 0); };
+    handlers.modifiers = [this](std::uint32_t flags) { keyboard_.windowFocus(true, flags); };
+    handlers.focus = [this](bool entered) {
+        keyboard_.windowFocus(entered, keyboard_.heldFlags());
+    };
+    layers_->keyboard().setHandlers(std::move(handlers));
+}
+
+std::vector<int> SwaySession::eventDescriptors() const {
+    std::vector<int> fds{events_->fd()};
+    if (layers_) fds.push_back(layers_->connection().fd());
+    return fds;
+}
+
 void SwaySession::connect(Hooks hooks) {
     keyboard_.setGrabbedKeys(std::move(hooks.commandKeys));
     keyboard_.setServiced(std::move(hooks.serviced));
     keyboard_.setActivationFlags(std::move(hooks.activationFlags));
     keyboard_.setModifiersAlone(std::move(hooks.modifiersAlone));
+    keyboard_.setCancelKey(std::move(hooks.cancelKey));
     keyboard_.readKeymap();
     keyboard_.refreshBindings();
+    if (layers_) return;
+    // The log exists from here on; the session was opened before it.
+    if (log_)
+        log_("    no layer surfaces (" + noLayersWhy_ + "): the overlay is a floating window");
     addOverlayRule();
 }
 
@@ -82,13 +112,22 @@ DesktopSession::State SwaySession::dispatch() {
             note(std::string(" sway IPC: an event passed over: ") + e.what());
         }
     }
-    if (!events_->lost() || state != State::kRunning) return state;
+    if (state != State::kRunning) return state;
+    if (layers_ && !layers_->connection().dispatch()) {
+        // The overlay's connection broke while sway still answers (a request the
+        // compositor refused): the agent cannot show a selection any more, and says so by
+        // ending, its bindings removed.
+        note("    the overlay's Wayland connection broke: the agent ends");
+        keyboard_.removeBindings();
+        return State::kEndedWithOurWindows;
+    }
+    if (!events_->lost()) return state;
     // The connection broke (or its framing did), but sway may still be there: the agent
     // goes on hearing it on a new one. What it missed meanwhile (a reloaded
     // configuration) is made good by installing the bindings and the rule again.
     if (!events_->reconnect()) return State::kEndedWithOurWindows;
     keyboard_.bindingsDropped();
-    addOverlayRule();
+    if (!layers_) addOverlayRule();
     return state;
 }
 
@@ -111,7 +150,7 @@ void SwaySession::handle(const SwayIpc::Message& m, State& state) {
             const auto change = m.payload.find("change");
             if (change != m.payload.end() && *change == "reload") {
                 keyboard_.bindingsDropped();
-                addOverlayRule();
+                if (!layers_) addOverlayRule();
                 note(" sway reloaded its configuration: the bindings and the rule again");
             }
             break;
@@ -159,6 +198,7 @@ DesktopSession::State SwaySession::beforeSleep() {
     windows_.newTurn();
     if (requests_->lost()) return State::kRunning;  // the event connection tells the end
     keyboard_.refreshBindings();
+    if (layers_) layers_->connection().flush();
     return State::kRunning;
 }
 

@@ -102,17 +102,6 @@ constexpr int kDeepestContainer = 64;
 
 }  // namespace
 
-Rect SwayOutput::device() const {
-    return {logical.x, logical.y, static_cast<float>(logical.width * scale),
-            static_cast<float>(logical.height * scale)};
-}
-
-Rect SwayOutput::toDevice(const Rect& r) const {
-    const auto s = static_cast<float>(scale);
-    return {logical.x + (r.x - logical.x) * s, logical.y + (r.y - logical.y) * s, r.width * s,
-            r.height * s};
-}
-
 std::optional<SwayOutput> SwayTree::outputOf(const json& o) {
     const std::string name = textOf(o, "name");
     if (!flagOf(o, "active", true) || name.empty() || name == "__i3") return std::nullopt;
@@ -151,7 +140,7 @@ struct SwayTree::Walk {
         const float title = rectOf(view, "deco_rect").height;
         frame.y -= title;
         frame.height += title;
-        info.bounds = output ? output->toDevice(frame) : frame;
+        info.bounds = frame;
         info.onScreen = onScreen && flagOf(view, "visible", true);
         if (flagOf(view, "focused", false)) focused = info.number;
         windows.push_back(std::move(info));

@@ -12,18 +12,12 @@
 namespace kivrel {
 
 /// One output (screen) as sway lays it out: its rectangle in the layout's logical
-/// pixels and its scale.
+/// pixels (the window list's space on sway) and its scale.
 struct SwayOutput {
     std::string name;
     Rect logical;
     double scale = 1;
     bool focused = false;
-
-    /// The rectangle in the window list's space: X11's device pixels, where each screen
-    /// keeps its corner and its size is multiplied by its scale (as Qt places screens).
-    Rect device() const;
-    /// A logical rectangle on this output in the window list's space.
-    Rect toDevice(const Rect& logical) const;
 };
 
 /// What sway's layout tree says of the desktop, mapped onto the records the window
@@ -32,7 +26,9 @@ struct SwayOutput {
 ///     window        a view (a container with a pid) on an output's current workspace;
 ///                   the scratchpad and the other workspaces are left out
 ///     number        the container's id (what `[con_id=N]` names)
-///     bounds        `rect` plus the title bar above it (`deco_rect`'s height)
+///     bounds        `rect` plus the title bar above it (`deco_rect`'s height), in the
+///                   layout's logical pixels: one space for every output, whatever its
+///                   scale (the overlay draws each output's part at its own scale)
 ///     title         `name`; ownerName `app_id`, else the X11 class of an XWayland view
 ///     ownerPID      `pid`; none known: the window is an application of its own
 ///     onScreen      false for the hidden tabs of a tabbed or stacked container

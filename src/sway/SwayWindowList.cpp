@@ -56,15 +56,15 @@ std::vector<SwayOutput> SwayWindowList::outputs() {
 
 float SwayWindowList::mainScreenHeight() {
     const std::vector<SwayOutput> list = outputs();
-    return list.empty() ? 0 : list.front().device().height;
+    return list.empty() ? 0 : list.front().logical.height;
 }
 
 std::vector<Rect> SwayWindowList::screenFrames() {
     const std::vector<SwayOutput> list = outputs();
     std::vector<Rect> frames;
     if (list.empty()) return frames;
-    const float height = list.front().device().height;
-    for (const SwayOutput& o : list) frames.push_back(fromTopLeftOrigin(o.device(), height));
+    const float height = list.front().logical.height;
+    for (const SwayOutput& o : list) frames.push_back(fromTopLeftOrigin(o.logical, height));
     return frames;
 }
 

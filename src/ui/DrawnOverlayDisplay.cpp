@@ -1,16 +1,16 @@
 #include "ui/DrawnOverlayDisplay.h"
 
+#include <QImage>
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "agent/overlay/TBXTransparentWindow.h"
-#include "ui/OverlayWidget.h"
 
 namespace kivrel {
 
 DrawnOverlayDisplay::DrawnOverlayDisplay(DrawnOverlay& desktop, Screens& screens)
-    : desktop_(desktop), screens_(screens), painter_(std::make_unique<OverlayWidget>()) {
+    : desktop_(desktop), screens_(screens) {
     turn_.setSingleShot(true);
     turn_.setInterval(0);
     QObject::connect(&turn_, &QTimer::timeout, [this] { flush(); });
@@ -64,12 +64,12 @@ DrawnOverlay::Scene DrawnOverlayDisplay::sceneOf(const TBXTransparentWindow& win
     const float scale = window.backingScaleFactor(f);
     scene.lineWidth = TBXOverlayView::kOutlineWidth * scale;
     scene.cornerRadius = 10;
-    painter_->present(window, true);
+    painter_.present(window, true);
     QRectF area;
-    for (const QRectF& r : painter_->panelRects()) area = area.united(r);
+    for (const QRectF& r : painter_.panelRects()) area = area.united(r);
     area = area.toAlignedRect();
     if (area.isEmpty()) return scene;
-    const QImage image = painter_->paintedPanels(area);
+    const QImage image = painter_.paintedPanels(area);
     DrawnOverlay::Panel panel;
     panel.frame = {left + static_cast<float>(area.x()), top + static_cast<float>(area.y()),
                    static_cast<float>(area.width()), static_cast<float>(area.height())};

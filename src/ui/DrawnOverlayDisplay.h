@@ -6,14 +6,13 @@
 #include "agent/overlay/OverlayDisplay.h"
 #include "platform/DrawnOverlay.h"
 #include "platform/Screens.h"
+#include "ui/OverlayPainter.h"
 
 namespace kivrel {
 
-class OverlayWidget;
-
 /// The overlay on a desktop that draws it itself (GNOME Shell): each state of the
 /// overlay becomes a scene handed over to the desktop, the outline as geometry and
-/// colours, the panel as the pixels `OverlayWidget` paints (the drawing the overlay has
+/// colours, the panel as the pixels `OverlayPainter` paints (the drawing the overlay has
 /// on every other desktop). The desktop glides and fades between scenes at its screen's
 /// rate, so the agent shows each move's end with the easing the controller asked for.
 ///
@@ -37,7 +36,7 @@ public:
 private:
     DrawnOverlay& desktop_;
     Screens& screens_;
-    std::unique_ptr<OverlayWidget> painter_;
+    OverlayPainter painter_;
     QTimer turn_;
     const TBXTransparentWindow* window_ = nullptr;
     double easing_ = 0;

@@ -1,22 +1,19 @@
 #pragma once
 
-#include <QPainterPath>
 #include <QWidget>
 
 #include "base/Constants.h"
+#include "ui/OverlayPainter.h"
 
 namespace kivrel {
 
 class TBXTransparentWindow;
-class TBXHUDView;
-class ViewNode;
 class PlatformImage;
 
-/// The overlay window on screen: draws the agent's view tree with its y axis turned
-/// from upward (the tree's) to downward (Qt's). The tree is in device pixels, the
-/// widget in Qt's device-independent pixels: it draws in device pixels, `ratio` of them
-/// to each of its own, shifted by `offset` device pixels where Qt placed the native
-/// window off the tree's origin by a rounding.
+/// The overlay window on screen: draws the agent's view tree (`OverlayPainter`). The tree
+/// is in device pixels, the widget in Qt's device-independent pixels: it draws in device
+/// pixels, `ratio` of them to each of its own, shifted by `offset` device pixels where Qt
+/// placed the native window off the tree's origin by a rounding.
 class OverlayWidget : public QWidget {
 public:
     /// The overlay window's title, by which the desktop's rules find it.
@@ -34,32 +31,23 @@ public:
                  QPointF offset = {});
 
     /// The outline as Qt draws it, in device pixels from the tree's top-left corner.
-    QPainterPath outline() const;
+    QPainterPath outline() const { return painter_.outline(); }
     /// Where each visible panel lies, in device pixels from the tree's top-left corner.
-    std::vector<QRectF> panelRects() const;
-
-    /// The visible panels painted alone, as `paintEvent` paints them, on a transparent
-    /// image of `area` (device pixels from the tree's top-left corner, as `panelRects`).
-    QImage paintedPanels(const QRectF& area);
+    std::vector<QRectF> panelRects() const { return painter_.panelRects(); }
 
     /// The image as Qt draws it; a named icon at `size` pixels.
-    static QImage imageOf(const PlatformImage* image, int size = 64);
+    static QImage imageOf(const PlatformImage* image, int size = 64) {
+        return OverlayPainter::imageOf(image, size);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointF flip(float x, float y) const;
-    QRectF flip(float x, float y, float w, float h) const;
-    void paintPanels(QPainter& painter, const ViewNode& view, QPointF origin, qreal opacity);
-    void paintPanel(QPainter& painter, const TBXHUDView& panel, QPointF origin);
-    void collectPanels(const ViewNode& view, QPointF origin, std::vector<QRectF>& out) const;
-
     /// From the tree's device pixels to the widget's pixels.
     QTransform toWidget() const;
 
-    const TBXTransparentWindow* window_ = nullptr;
-    bool translucent_ = true;
+    OverlayPainter painter_;
     qreal ratio_ = 1;
     QPointF offset_;
 };

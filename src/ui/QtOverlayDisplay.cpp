@@ -3,6 +3,8 @@
 #include <malloc.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -76,6 +78,10 @@ QWidget* QtOverlayDisplay::widget() const {
 }
 
 void QtOverlayDisplay::update(const TBXTransparentWindow& window) {
+    if (surfaces_) {
+        updateSurfaces(window);
+        return;
+    }
     if (!window.isVisible()) {
         if (!widget_->isVisible()) return;
         widget_->hide();
@@ -104,7 +110,53 @@ void QtOverlayDisplay::coverScreen() {
     widget_->takeKeyboard();
 }
 
+void QtOverlayDisplay::drawOn(OverlaySurfaces& surfaces) {
+    surfaces_ = &surfaces;
+}
+
+void QtOverlayDisplay::updateSurfaces(const TBXTransparentWindow& window) {
+    if (!window.isVisible()) {
+        if (!surfacesShown_) return;
+        surfaces_->hide();
+        surfacesShown_ = false;
+        QTimer::singleShot(0, [] { ::malloc_trim(0); });
+        return;
+    }
+    if (!surfacesShown_) translucent_ = compositing_ ? compositing_() : true;
+    painter_.present(window, translucent_);
+    const QRectF device = deviceRect(window.frame());
+    const std::vector<OverlaySurfaces::Output> outputs = surfaces_->outputs();
+    // Each output the overlay reaches gets its part, drawn at the output's scale; the one
+    // that shows most of it takes the keyboard.
+    std::size_t keyboard = 0;
+    qreal most = -1;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Rect& f = outputs[i].frame;
+        const QRectF frame(f.x, f.y, f.width, f.height);
+        const QRectF common = frame.intersected(device);
+        if (common.isEmpty()) continue;
+        if (common.width() * common.height() > most) {
+            most = common.width() * common.height();
+            keyboard = i;
+        }
+        const std::optional<OverlaySurfaces::Canvas> canvas = surfaces_->canvas(i);
+        if (!canvas) continue;
+        QImage picture(canvas->pixels, canvas->width, canvas->height, canvas->stride,
+                       QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        const qreal scale = outputs[i].scale;
+        painter_.paint(painter, QTransform::fromScale(scale, scale)
+                                    .translate(device.x() - frame.x(), device.y() - frame.y()));
+    }
+    surfaces_->show(keyboard);
+    surfacesShown_ = true;
+}
+
 float QtOverlayDisplay::backingScaleFactor(const Rect& frame) {
+    // The surfaces' pictures are drawn at each output's scale from the window list's
+    // logical pixels: a point of the panel is one of those.
+    if (surfaces_) return 1.0f;
     const QScreen* screen = screenShowing(deviceRect(frame));
     return screen ? static_cast<float>(screen->devicePixelRatio()) : 1.0f;
 }

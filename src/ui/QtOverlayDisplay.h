@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "agent/overlay/OverlayDisplay.h"
+#include "platform/OverlaySurfaces.h"
 #include "platform/Screens.h"
+#include "ui/OverlayPainter.h"
 
 class QWidget;
 class QRectF;
@@ -37,8 +39,14 @@ public:
     /// screen it shows on and draws the selection at its place, and it takes the
     /// keyboard while it is up. The desktop puts it at the screen's corner.
     void coverScreen();
+    /// Where the desktop shows the overlay above every window from pictures (a layer
+    /// shell): the overlay is drawn into each output's picture that it reaches, at that
+    /// output's scale, and no window of the agent's shows. The window list's units are
+    /// then the outputs' logical pixels, as the panel's points are.
+    void drawOn(OverlaySurfaces& surfaces);
 
 private:
+    void updateSurfaces(const TBXTransparentWindow& window);
     void releaseMemory();
     /// The frame in the window list's space: device pixels, top-left origin.
     QRectF deviceRect(const Rect& frame);
@@ -48,6 +56,9 @@ private:
     std::unique_ptr<OverlayWidget> widget_;
     bool translucent_ = true;
     bool coversScreen_ = false;
+    OverlaySurfaces* surfaces_ = nullptr;
+    OverlayPainter painter_;  // draws into the surfaces' pictures
+    bool surfacesShown_ = false;
 };
 
 }  // namespace kivrel

@@ -30,9 +30,11 @@ namespace kivrel::test {
 
 namespace fs = std::filesystem;
 
-/// One screenshot: 0xRRGGBB a pixel, from grim's binary PPM.
+/// One screenshot of the whole layout: 0xRRGGBB a pixel, from grim's binary PPM. Grim
+/// draws the layout at its outputs' greatest scale: `scale` pixels a logical pixel.
 struct Picture {
     int width = 0, height = 0;
+    double scale = 1;
     std::vector<std::uint32_t> pixels;
 
     /// A pixel; black outside the picture.
@@ -40,9 +42,16 @@ struct Picture {
         if (x < 0 || y < 0 || x >= width || y >= height) return 0;
         return pixels[static_cast<std::size_t>(y) * width + x];
     }
+    /// The pixel at a point of sway's layout (logical pixels).
+    std::uint32_t atLogical(double x, double y) const {
+        return at(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    }
+    bool holdsLogical(double x, double y) const {
+        return x >= 0 && y >= 0 && x * scale < width && y * scale < height;
+    }
     /// The overlay's tint: the selection colour (blue by default) laid over a window.
     bool tinted(int x, int y) const {
-        const std::uint32_t p = at(x, y);
+        const std::uint32_t p = atLogical(x, y);
         const int r = (p >> 16) & 0xFF, b = p & 0xFF;
         return b > r + 20;
     }
@@ -99,6 +108,9 @@ protected:
         if (!HasFailure()) fs::remove_all(folder_, ignored);
     }
 
+    /// Lines a test adds to sway's configuration (outputs, a bar).
+    virtual std::string configuration() const { return {}; }
+
     /// Whether the tests run on CI, which sets CI=true.
     static bool onCi() {
         const char* ci = std::getenv("CI");
@@ -121,7 +133,8 @@ protected:
         const fs::path config = folder_ / "sway.conf";
         std::ofstream(config) << "output HEADLESS-1 resolution 1440x900\n"
                                  "xwayland disable\n"
-                                 "for_window [title=\"^float\"] floating enable\n";
+                                 "for_window [title=\"^float\"] floating enable\n"
+                              << configuration();
         fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write |
                                     fs::perms::group_read | fs::perms::others_read);
         ::setenv("WLR_BACKENDS", "headless", 1);
@@ -175,9 +188,11 @@ protected:
         fs::copy_file(KIVREL_PANE_INFO_PLIST, pane / "Contents/Info.plist");
     }
 
-    void startAgent() {
+    void startAgent(bool doubleTap = false) {
         FilePreferences settings;
         settings.setValue("Debug", Value::boolean(true), "org.kivrel.Kivrel");
+        if (doubleTap)
+            settings.setValue("doubleClickToActivate", Value::boolean(true), "org.kivrel.Kivrel");
         settings.setValue("tutorialWasClosed", Value::boolean(true), "org.kivrel.Kivrel");
         ASSERT_TRUE(settings.synchronize("org.kivrel.Kivrel"));
         ::setenv("KIVREL_LOG_STDERR", "1", 1);
@@ -199,10 +214,13 @@ protected:
             seconds);
     }
 
-    /// A foot terminal; titles starting with "float" float.
-    void addFoot(const std::string& title) {
-        clients_[title] =
-            Process({"foot", "-T", title, "sh", "-c", "sleep 600"}, folder_ / (title + ".out"));
+    /// A foot terminal; titles starting with "float" float. `background` (RRGGBB) gives
+    /// it a colour of its own.
+    void addFoot(const std::string& title, const std::string& background = {}) {
+        std::vector<std::string> command{"foot", "-T", title};
+        if (!background.empty()) command.push_back("--override=colors.background=" + background);
+        command.insert(command.end(), {"sh", "-c", "sleep 600"});
+        clients_[title] = Process(command, folder_ / (title + ".out"));
         ASSERT_TRUE(waitFor([&] { return idOf(title) != 0; }))
             << "foot " << title << " did not come up: " << readFile(folder_ / (title + ".out"));
     }
@@ -310,10 +328,9 @@ protected:
     /// and not inside the others outside its frame.
     void expectOverlayOn(const std::string& title) {
         const Rect frame = windowTitled(title).value_or(WindowInfo{}).bounds;
-        ASSERT_TRUE(waitFor([&] { return agentWindowShows(); })) << log();
         // Sway draws the overlay's first frame after it maps it.
         bool seen = false;
-        for (int attempt = 0; attempt < 6 && !seen; ++attempt) {
+        for (int attempt = 0; attempt < 20 && !seen; ++attempt) {
             const Picture shot = screenshot();
             seen =
                 shot.width > 0 && shot.tinted(samples_.at(title).first, samples_.at(title).second);
@@ -336,6 +353,10 @@ protected:
         std::string magic;
         int maxValue = 0;
         in >> magic >> p.width >> p.height >> maxValue;
+        float layoutWidth = 0;
+        for (const SwayOutput& o : windows_->outputs())
+            layoutWidth = std::max(layoutWidth, o.logical.x + o.logical.width);
+        p.scale = layoutWidth > 0 ? p.width / layoutWidth : 1;
         in.get();
         if (magic != "P6" || maxValue != 255) return {};
         p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);

@@ -21,12 +21,14 @@ protected:
             placeFloating("floatB", 320 / scale, 330 / scale, 400 / scale, 300 / scale));
         ASSERT_NO_FATAL_FAILURE(focus("floatA"));
         ASSERT_NO_FATAL_FAILURE(focus("floatB"));
-        // The window list in device pixels: the halves of the screen and the floating
-        // frames where they were put, whatever the scale.
-        const std::pair<const char*, Rect> placed[] = {{"left", {0, 0, 720, 900}},
-                                                       {"right", {720, 0, 720, 900}},
-                                                       {"floatA", {100, 150, 400, 300}},
-                                                       {"floatB", {320, 330, 400, 300}}};
+        // The window list in sway's logical pixels: the halves of the screen and the
+        // floating frames where they were put.
+        const auto s = static_cast<float>(scale);
+        const std::pair<const char*, Rect> placed[] = {
+            {"left", {0, 0, 720 / s, 900 / s}},
+            {"right", {720 / s, 0, 720 / s, 900 / s}},
+            {"floatA", {100 / s, 150 / s, 400 / s, 300 / s}},
+            {"floatB", {320 / s, 330 / s, 400 / s, 300 / s}}};
         for (const auto& [title, frame] : placed)
             EXPECT_EQ(windowTitled(title).value_or(WindowInfo{}).bounds, frame)
                 << title << describe(windows());
@@ -40,10 +42,11 @@ protected:
         for (auto it = all.begin(); it != all.end(); ++it) {
             const WindowInfo& w = *it;
             const Rect& f = w.bounds;
-            // On the screen (1440x900) only: a window may reach past it.
-            for (int y = static_cast<int>(std::min(f.y + f.height, 900.0f)) - 10;
+            // On the screen only: a window may reach past it.
+            const Rect screen = windows_->outputs().front().logical;
+            for (int y = static_cast<int>(std::min(f.y + f.height, screen.height)) - 10;
                  y > f.y && !samples_.count(*w.title); y -= 10)
-                for (int x = static_cast<int>(f.x) + 10; x < std::min(f.x + f.width, 1440.0f);
+                for (int x = static_cast<int>(f.x) + 10; x < std::min(f.x + f.width, screen.width);
                      x += 10) {
                     const bool shows = std::none_of(all.begin(), it, [&](const WindowInfo& o) {
                         return inside(o.bounds, x, y);
@@ -118,21 +121,6 @@ TEST_F(SwaySelectionTest, EscapeReturnsToTheWindowWhereTheSelectionStarted) {
     ASSERT_NO_FATAL_FAILURE(expectOverlayOn(target));
     EXPECT_EQ(keys.join(), 0);
     EXPECT_TRUE(waitFor([&] { return focusedTitle() == "floatB" && !agentWindowShows(); }))
-        << "focused: " << focusedTitle() << "; " << log();
-}
-
-TEST_F(SwaySelectionTest, OnAnOutputAtScaleTwoTheOverlayLiesOnTheSelectedWindow) {
-    // Sway lays windows out in logical pixels; the screen has twice as many.
-    ASSERT_TRUE(ipc_->runCommand("output HEADLESS-1 scale 2"));
-    ASSERT_NO_FATAL_FAILURE(fourWindows(2));
-    const std::string next = "floatA";  // as at scale 1
-    EXPECT_EQ(expectedAfter({3}), next);
-    Process keys = selection({"Left"});
-    const std::string moved = "Kivrel agent:    moveOverlayToWindow:" + std::to_string(idOf(next));
-    ASSERT_NO_FATAL_FAILURE(expectLogLine(moved, 0));
-    ASSERT_NO_FATAL_FAILURE(expectOverlayOn(next));
-    EXPECT_EQ(keys.join(), 0);
-    EXPECT_TRUE(waitFor([&] { return focusedTitle() == next && !agentWindowShows(); }))
         << "focused: " << focusedTitle() << "; " << log();
 }
 

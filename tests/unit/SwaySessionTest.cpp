@@ -98,9 +98,11 @@ protected:
         beforeConnect();
         keys_ = std::make_shared<std::vector<std::int32_t>>(
             std::vector<std::int32_t>{vk::RightArrow, vk::LeftArrow});
-        session_->connect({keys_, [] { return true; },
+        session_->connect({keys_,
+                           [] { return true; },
                            [] { return kEventFlagControl | kEventFlagAlternate; },
-                           [this] { return modifiersAlone_; }});
+                           [this] { return modifiersAlone_; },
+                           {}});
         KeyboardTaps& keyboard = *session_->services().keyboard;
         for (KeyEventType type : {kKeyDown, kFlagsChanged})
             taps_.push_back(keyboard.createTap(type, false, [this](const KeyEvent& e) {
@@ -299,6 +301,45 @@ TEST_F(SwaySessionTest, TheAgentsOwnWindowsAreFoundByTheirAppIdAndExactTitle) {
     EXPECT_EQ(sway_->countOf(R"(title="^Kivrel Tutorial$"] focus)"), 1u);
     EXPECT_TRUE(session_->placeOwnWindow(7, "Kivrel Tutorial", Rect{100, 120, 300, 200}));
     EXPECT_EQ(sway_->countOf("move absolute position 100 120"), 1u);
+}
+
+// The overlay (a window of the agent's here, its layer surface where sway has a layer
+// shell) loses the keyboard: during a selection that cancels it as its cancel key does,
+// never as the modifiers let go; without one only the modifiers go.
+TEST_F(SwaySessionTest, LosingTheKeyboardDuringASelectionCancelsItAsTheCancelKey) {
+    session_->connect({keys_,
+                       [] { return true; },
+                       [] { return kEventFlagControl | kEventFlagAlternate; },
+                       {},
+                       [] { return std::int32_t{vk::Q}; }});
+    struct Case {
+        const char* name;
+        bool selectionUp;  // the key-down tap takes keys
+        std::vector<KeyEventType> heard;
+    };
+    const Case cases[] = {
+        {"a selection up", true, {kFlagsChanged, kKeyDown, kFlagsChanged}},
+        {"no selection", false, {kFlagsChanged, kFlagsChanged}},
+    };
+    KeyboardTaps& keyboard = *session_->services().keyboard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard_.clear();
+        taps_[0]->setEnabled(c.selectionUp);
+        session_->ownWindowFocus(true, kEventFlagControl | kEventFlagAlternate);
+        EXPECT_TRUE(keyboard.holdWholeKeyboard(true)) << "the overlay has the keyboard";
+        session_->ownWindowFocus(false, 0);
+        EXPECT_FALSE(keyboard.holdWholeKeyboard(true)) << "the overlay lost the keyboard";
+        std::vector<KeyEventType> types;
+        for (const KeyEvent& e : heard_) types.push_back(e.type);
+        EXPECT_EQ(types, c.heard);
+        if (c.selectionUp) {
+            // The cancel key with the modifiers still held, then the modifiers gone.
+            EXPECT_EQ(heard_[1].keyCode, vk::Q);
+            EXPECT_EQ(heard_[1].flags, kEventFlagControl | kEventFlagAlternate);
+        }
+        EXPECT_EQ(heard_.back().flags, 0u);
+    }
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ TEST(SwayTreeTest, TheVisibleWorkspacesWindowsFrontToBackWithTheirFrames) {
         bool onScreen;
     };
     const Expected cases[] = {
-        // The output at scale 2 keeps its corner; what lies on it doubles from there.
-        {22, {1440, 0, 1920, 1080}, "mpv", 105, true},
-        {23, {1560, 100, 800, 800}, "foot", 106, true},
+        // On the output at scale 2 as in sway's layout: logical pixels, as on the other.
+        {22, {1440, 0, 960, 540}, "mpv", 105, true},
+        {23, {1500, 50, 400, 400}, "foot", 106, true},
         // A floating view's title bar lies above its rect.
         {12, {200, 200, 400, 325}, "foot", -12, true},  // no pid: an application of its own
         {5, {0, 0, 720, 900}, "org.gnome.TextEditor", 100, true},
@@ -62,8 +62,9 @@ TEST(SwayTreeTest, OutputsInTheWindowListsSpace) {
     const auto tree = treeFixture();
     const std::vector<SwayOutput> outputs = SwayTree::outputsOf(tree["nodes"]);
     ASSERT_EQ(outputs.size(), 2u);  // not the scratchpad's
-    EXPECT_EQ(outputs[0].device(), (Rect{0, 0, 1440, 900}));
-    EXPECT_EQ(outputs[1].device(), (Rect{1440, 0, 1920, 1080}));
+    EXPECT_EQ(outputs[0].logical, (Rect{0, 0, 1440, 900}));
+    EXPECT_EQ(outputs[1].logical, (Rect{1440, 0, 960, 540}));
+    EXPECT_EQ(outputs[1].scale, 2.0);
 }
 
 TEST(SwayTreeTest, FieldsOfAnotherTypeOrSizeCountAsAbsentAndThrowNothing) {

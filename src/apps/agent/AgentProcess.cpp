@@ -27,6 +27,7 @@
 #include "base/NotificationCenter.h"
 #include "base/PathNames.h"
 #include "base/ValueConversions.h"
+#include "base/VirtualKeyCode.h"
 #include "desktops/DesktopTable.h"
 #include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
@@ -305,7 +306,10 @@ std::unique_ptr<OverlayDisplay> AgentProcess::overlayDisplay() {
         return std::make_unique<DrawnOverlayDisplay>(*session.drawnOverlay(), *d.screens);
     auto display = std::make_unique<QtOverlayDisplay>(
         *d.screens, [&session] { return session.overlayTranslucent(); });
-    if (session.overlayPlacement() == Placement::kCoveringOutput) display->coverScreen();
+    if (session.overlayPlacement() == Placement::kOnOutputSurfaces && d.overlaySurfaces)
+        display->drawOn(*d.overlaySurfaces);
+    else if (session.overlayPlacement() == Placement::kCoveringOutput)
+        display->coverScreen();
     return display;
 }
 
@@ -315,7 +319,13 @@ void AgentProcess::listenToDesktop() {
     session.connect(
         {p.keyHandler->downKeys(), [this] { return !parts_->runLoop->inModalMode(); },
          [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); },
-         [this] { return !parts_->controller->settings().hotKeyToActivate; }});
+         [this] { return !parts_->controller->settings().hotKeyToActivate; },
+         [this] {
+             // The command keys are in the command table's order.
+             const auto& keys = *parts_->keyHandler->downKeys();
+             const auto cancel = static_cast<std::size_t>(Command::Cancel);
+             return cancel < keys.size() ? keys[cancel] : std::int32_t{vk::Escape};
+         }});
     // Keys typed into the agent's own windows (the overlay, where it takes the keyboard)
     // and their focus.
     p.windowKeys = std::make_unique<QtWindowKeys>(
