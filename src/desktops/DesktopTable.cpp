@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gnome/GnomeSession.h"
+#include "kwin/KWinSession.h"
 #include "linux/XkbKeyboardLayout.h"
 #include "sway/SwaySession.h"
 #include "x11/X11FollowedKeyboardLayout.h"
@@ -92,11 +93,28 @@ std::unique_ptr<DesktopSession> openGnome(std::string& error, DesktopSession::Lo
     return GnomeSession::open(error, std::move(log));
 }
 
+bool kwinReachable(std::string& error) {
+    if (!variableSet("WAYLAND_DISPLAY")) {
+        error = "no Wayland display (WAYLAND_DISPLAY is not set) for KDE Plasma's session";
+        return false;
+    }
+    if (!sessionBusReachable()) {
+        error = "no session bus, through which KWin loads Kivrel's script";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<DesktopSession> openKWin(std::string& error, DesktopSession::Log log) {
+    return KWinSession::open(error, std::move(log));
+}
+
 std::unique_ptr<FollowedKeyboardLayout> x11Layout() {
     return X11FollowedKeyboardLayout::open();
 }
 
-/// On sway and GNOME, the layout the environment gives, as the agent's keyboard reads it.
+/// On sway, GNOME and KDE Plasma, the layout the environment gives, as the agent's keyboard reads
+/// it.
 std::unique_ptr<FollowedKeyboardLayout> swayLayout() {
     return XkbKeyboardLayout::fromNames("");
 }
@@ -107,6 +125,8 @@ constexpr std::array kRows = {
     DesktopRow{SessionBackend::Kind::kSway, "sway", "wayland", true, swayReachable, openSway,
                swayLayout},
     DesktopRow{SessionBackend::Kind::kGnome, "GNOME", "wayland", true, gnomeReachable, openGnome,
+               swayLayout},
+    DesktopRow{SessionBackend::Kind::kKWin, "KDE Plasma", "wayland", true, kwinReachable, openKWin,
                swayLayout},
 };
 // clang-format on

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Rect.h"
+#include "linux/ScaledScreen.h"
 #include "platform/WindowList.h"
 
 namespace kivrel {
@@ -32,6 +33,7 @@ struct GnomeMonitorRecord {
     Rect device() const;
     /// A logical rectangle on this monitor in the window list's space.
     Rect toDevice(const Rect& logical) const;
+    ScaledScreen scaled() const;
 };
 
 /// What the extension reports, mapped onto the records the window model expects:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "linux/ScaledScreen.h"
+
 namespace kivrel {
 
 namespace {
@@ -46,14 +48,11 @@ std::vector<const json*> inFocusOrder(const json& container, const char* key) {
 }  // namespace
 
 Rect SwayOutput::device() const {
-    return {logical.x, logical.y, static_cast<float>(logical.width * scale),
-            static_cast<float>(logical.height * scale)};
+    return ScaledScreen{logical, scale}.device();
 }
 
 Rect SwayOutput::toDevice(const Rect& r) const {
-    const auto s = static_cast<float>(scale);
-    return {logical.x + (r.x - logical.x) * s, logical.y + (r.y - logical.y) * s, r.width * s,
-            r.height * s};
+    return ScaledScreen{logical, scale}.toDevice(r);
 }
 
 std::optional<SwayOutput> SwayTree::outputOf(const json& o) {

@@ -35,8 +35,9 @@ public:
 
     /// Where clients cannot place their windows (Wayland): the overlay covers the whole
     /// screen it shows on and draws the selection at its place, and it takes the
-    /// keyboard while it is up. The desktop puts it at the screen's corner.
-    void coverScreen();
+    /// keyboard while it is up. The desktop puts it at the screen's corner; `place`, when
+    /// given, is told that screen (Qt's logical pixels) each time before it shows.
+    void coverScreen(std::function<void(const Rect& screen)> place = {});
 
 private:
     void releaseMemory();
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<OverlayWidget> widget_;
     bool translucent_ = true;
     bool coversScreen_ = false;
+    std::function<void(const Rect&)> place_;
 };
 
 }  // namespace kivrel

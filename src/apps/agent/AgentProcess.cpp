@@ -258,7 +258,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.display = std::make_unique<QtOverlayDisplay>(
         *d.screens, [&session] { return session.overlayTranslucent(); });
     if (session.overlayPlacement() == DesktopSession::OverlayPlacement::kCoveringOutput)
-        p.display->coverScreen();
+        p.display->coverScreen([&session](const Rect& screen) { session.placeOverlay(screen); });
 
     AgentServices services{*d.windowList,     *d.screens, *p.preferences,   *d.keyboard,
                            *d.keyboardLayout, *p.runLoop, *d.accessibility, *d.processes,
