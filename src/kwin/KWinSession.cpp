@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "base/Constants.h"
 
@@ -165,7 +166,19 @@ bool KWinSession::place(const std::string& title, const Rect& frame, bool overla
 
 void KWinSession::placeOverlay(const Rect& screen) {
     if (overlayScreen_ == screen) return;
-    if (place(kOverlayWindowTitle, screen, true)) overlayScreen_ = screen;
+    if (!place(kOverlayWindowTitle, screen, true)) return;
+    overlayScreen_ = screen;
+    std::ostringstream where;
+    where << screen;
+    log(" KWin places the overlay over the screen " + where.str());
+}
+
+void KWinSession::ownWindowFocus(bool focused, std::uint32_t flags) {
+    if (focused != focused_)
+        log(focused ? " a window of the agent's has the keyboard"
+                    : " the agent's windows lost the keyboard");
+    focused_ = focused;
+    keyboard_.windowFocus(focused, flags);
 }
 
 bool KWinSession::placeOwnWindow(std::uint32_t, const std::string& title, const Rect& frame) {

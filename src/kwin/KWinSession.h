@@ -49,9 +49,7 @@ public:
                       std::uint32_t modifierFlag) override {
         keyboard_.windowKey(event, isModifierKey, modifierFlag);
     }
-    void ownWindowFocus(bool focused, std::uint32_t flags) override {
-        keyboard_.windowFocus(focused, flags);
-    }
+    void ownWindowFocus(bool focused, std::uint32_t flags) override;
     void end() override;
 
     KWinKeyboard& keyboard() { return keyboard_; }
@@ -74,6 +72,8 @@ private:
     /// The screen the overlay's rule covers, as sent to the current script.
     std::optional<Rect> overlayScreen_;
     bool present_ = false;
+    /// Whether a window of the agent's has the keyboard.
+    bool focused_ = false;
     /// The chords refused, as told the last time (told again only when they change).
     std::vector<std::string> toldRefused_;
 };

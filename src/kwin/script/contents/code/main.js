@@ -317,7 +317,17 @@ function windowsChanged() {
 }
 
 function windowAdded(window) {
-    placeWindow(window);
+    const rule = ruleFor(window);
+    if (placeWindow(window) && rule.kind !== 'window' && api.active() !== window &&
+        window.windowShown) {
+        // KWin gives the focus only to a window it has shown: this one takes it then.
+        const shown = () => {
+            window.windowShown.disconnect(shown);
+            if (!stopped && ruleFor(window) === rule)
+                api.activate(window);
+        };
+        window.windowShown.connect(shown);
+    }
     windowsChanged();
 }
 
