@@ -89,7 +89,6 @@ var clients = [
 ];
 var workspace = {
     clientList: () => clients,
-    activeClient: clients[0],
     currentDesktop: 1,
     numScreens: 2,
     activeScreen: 1,
@@ -98,6 +97,12 @@ var workspace = {
     clientAdded: signal(), clientRemoved: signal(), clientActivated: signal(),
     numberScreensChanged: signal(), screenResized: signal(),
 };
+// As KWin's: a window it has not shown yet cannot become the active one.
+var active = clients[0];
+Object.defineProperty(workspace, 'activeClient', {
+    get: () => active,
+    set: c => { if (c.shown !== false) active = c; },
+});
 function connectedSignals() {
     return [workspace.clientAdded, workspace.clientRemoved, workspace.clientActivated,
             workspace.numberScreensChanged, workspace.screenResized];
@@ -135,13 +140,17 @@ var windows = [
 ];
 var workspace = {
     windowList: () => windows,
-    activeWindow: windows[0],
     currentDesktop: desktop1,
     screens: outputs,
     activeScreen: outputs[1],
     windowAdded: signal(), windowRemoved: signal(), windowActivated: signal(),
     screensChanged: signal(),
 };
+var active = windows[0];
+Object.defineProperty(workspace, 'activeWindow', {
+    get: () => active,
+    set: c => { if (c.shown !== false) active = c; },
+});
 function connectedSignals() {
     return [workspace.windowAdded, workspace.windowRemoved, workspace.windowActivated,
             workspace.screensChanged];
@@ -333,6 +342,21 @@ TEST_P(KWinScriptEngineTest, ActivatesPlacesTheAgentsWindowsAndBindsChords) {
     // A chord pressed reaches the agent with the generation.
     run("harness.shortcuts['Kivrel: Ctrl+Alt+Right'].callback()");
     EXPECT_EQ(agentCalls(), QJsonArray({call("ChordPressed", {7, "Ctrl+Alt+Right"})}));
+}
+
+TEST_P(KWinScriptEngineTest, TheOverlayTakesTheFocusOnceKWinHasShownIt) {
+    greet();
+    carryOut(R"([[1, 'Place', '{"pid": 555, "caption": "Kivrel overlay", "x": 0, "y": 0, ' +
+                              '"width": 1440, "height": 900}']])");
+    run("var overlay = add({internalId: id('{o}'), caption: 'Kivrel overlay', pid: 555, "
+        "frameGeometry: rect(0, 0, 10, 10), shown: false, windowShown: signal()})");
+    // Placed at once; the focus has to wait until KWin shows it.
+    EXPECT_EQ(run("overlay.frameGeometry.width").toInt(), 1440);
+    EXPECT_EQ(run("activeCaption()").toString(), "back");
+    EXPECT_EQ(run("overlay.windowShown.handlers.length").toInt(), 1);
+    run("overlay.shown = true; overlay.windowShown.emit(overlay)");
+    EXPECT_EQ(run("activeCaption()").toString(), "Kivrel overlay");
+    EXPECT_EQ(run("overlay.windowShown.handlers.length").toInt(), 0);
 }
 
 TEST_P(KWinScriptEngineTest, StopTakesItsShortcutsBackAndDisconnectsEverything) {
