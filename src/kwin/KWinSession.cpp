@@ -95,7 +95,7 @@ DesktopSession::State KWinSession::dispatch() {
                 // place.
                 present_ = true;
                 overlayScreen_.reset();
-                windows_.newTurn();
+                windows_.screensChanged();
                 keyboard_.scriptPresent(true);
                 break;
             case KWinScriptHost::Event::kChordPressed:
@@ -103,8 +103,10 @@ DesktopSession::State KWinSession::dispatch() {
                 keyboard_.chordPressed(e.text);
                 break;
             case KWinScriptHost::Event::kWindowsChanged:
-            case KWinScriptHost::Event::kScreensChanged:
                 windows_.newTurn();
+                break;
+            case KWinScriptHost::Event::kScreensChanged:
+                windows_.screensChanged();
                 break;
             case KWinScriptHost::Event::kLog:
                 log(e.text);

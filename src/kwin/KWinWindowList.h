@@ -14,10 +14,10 @@
 namespace kivrel {
 
 /// The windows and screens of a KDE Plasma session, from the script's `ListWindows` and
-/// `ListScreens` (see `KWinRecords` for the mapping), asked once per turn of the agent's
-/// event loop. KWin's window ids get numbers of the agent's, kept for the session.
-/// Windows of the agent's own that take no part in a selection (its overlay) are left
-/// out.
+/// `ListScreens` (see `KWinRecords` for the mapping): the windows asked once per turn of
+/// the agent's event loop, the screens again only when the script says they changed. KWin's window
+/// ids get numbers of the agent's, kept for the session. Windows of the agent's own that take no
+/// part in a selection (its overlay) are left out.
 class KWinWindowList : public WindowList, public Screens {
 public:
     /// Asks the script a command; its answer (JSON), nothing when none came.
@@ -38,6 +38,10 @@ public:
     void newTurn() {
         records_.reset();
         windows_.reset();
+    }
+    /// The screens changed (or a new script came): they are asked again.
+    void screensChanged() {
+        newTurn();
         screens_.reset();
     }
 

@@ -103,7 +103,7 @@ TEST(KWinRecords, AnswersOfAnotherShapeAreNone) {
               std::tuple(std::string("{x}"), -1, true));
 }
 
-TEST(KWinWindowList, AsksOncePerTurnLeavesTheOverlayOutAndTellsTheFocus) {
+TEST(KWinWindowList, AsksOncePerTurnAndScreensWhenTheyChangeLeavesTheOverlayOutAndTellsTheFocus) {
     const Payload p = recorded();
     std::vector<std::string> asked;
     KWinWindowList list(
@@ -134,7 +134,10 @@ TEST(KWinWindowList, AsksOncePerTurnLeavesTheOverlayOutAndTellsTheFocus) {
     EXPECT_EQ(asked, (std::vector<std::string>{"ListWindows", "ListScreens"}));
     list.newTurn();
     list.allWindows();
-    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"ListWindows", "ListScreens", "ListWindows"}));
+    list.screensChanged();
+    list.allWindows();
+    EXPECT_EQ(asked.size(), 5u);
 }
 
 /// Each method's in-signature in the interface file.
