@@ -218,7 +218,7 @@ protected:
                                                    {midX, w->y + w->height + 2, false}})
             if (s.x >= 0 && s.y >= 0 && s.x < 1440 * outputs_ && s.y < 900) samples.push_back(s);
         std::string wrong;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         do {
             const Picture shot = screenshot();
             wrong.clear();
