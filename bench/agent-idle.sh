@@ -8,6 +8,13 @@
 #
 #   bench/agent-idle.sh [BUILD_DIR] [IDLE_SECONDS] [SETTLE_SECONDS]
 #
+# The agent's memory grows with the fonts installed (fontconfig's faces, which Qt
+# registers): the figures name the machine's count of them (fc-list). With
+# KIVREL_HEAPTRACK=FILE the agent runs under heaptrack and is killed at the end, so what
+# heaptrack reports as leaked is the heap the agent holds at rest:
+#
+#   heaptrack_print --print-leaks 1 FILE.zst
+#
 # The minute is counted from SETTLE_SECONDS (default 30) after the last selection:
 # the selection's own follow-up work (the window manager's focus and stacking events,
 # Qt's font cache letting go of the panel's fonts about ten seconds later) comes
@@ -55,11 +62,23 @@ cp -r "$work/prefix/share/kivrel/PreferencePanes/Kivrel.prefPane" "$work/Prefere
 sync
 # Not a first start: no tutorial windows.
 "$work/prefix/bin/kivrel-defaults" write org.kivrel.Kivrel tutorialWasClosed -bool true
-"$pane/Contents/Resources/KivrelAgent.app/Contents/MacOS/KivrelAgent" &
-agent=$!
+program=$pane/Contents/Resources/KivrelAgent.app/Contents/MacOS/KivrelAgent
+# Under heaptrack the agent takes many times as long to start.
+ready=20
+if [ -n "${KIVREL_HEAPTRACK:-}" ]; then
+  ready=180
+  heaptrack -o "$KIVREL_HEAPTRACK" "$program" >/dev/null &
+  profiler=$!
+  pids+=("$profiler")
+  until agent=$(pgrep -P "$profiler" -x KivrelAgent); do sleep 0.1; done
+else
+  "$program" &
+  agent=$!
+fi
 pids+=("$agent")
-gdbus wait --session --timeout 20 org.kivrel.KivrelAgent
+gdbus wait --session --timeout "$ready" org.kivrel.KivrelAgent
 
+fonts=$(fc-list | wc -l)
 # "RSS / PSS / private dirty" in MB.
 memory() {
   awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } /^Private_Dirty:/ { d = $2 }
@@ -67,7 +86,7 @@ memory() {
     "/proc/$agent/smaps_rollup"
 }
 sleep 2
-echo "memory when started: $(memory)"
+echo "memory when started ($fonts fonts): $(memory)"
 
 for move in Right Down Left Up Right slash Right Down Left Up; do
   xdotool keydown Control_L; sleep 0.3
@@ -82,16 +101,23 @@ sleep "$settle"
 switches() {
   awk '/ctxt_switches/ { n += $2 } END { print n }' "/proc/$agent/status"
 }
-echo "memory after ten selections: $(memory)"
+echo "memory after ten selections ($fonts fonts): $(memory)"
 # Where the proportional memory lies: the mappings that hold most of it, by file (the
-# anonymous heap and stacks as "[anonymous]").
+# anonymous heap and stacks as "[anonymous]"); sed reads all of sort's output, where head
+# would leave early and sort's broken pipe would end the script.
 echo "largest shares of PSS after ten selections (kB):"
 awk '/^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6 ? $6 : "[anonymous]") }
      /^Pss:/ { pss[name] += $2 }
      /^Private_Dirty:/ { dirty[name] += $2 }
      END { for (n in pss) printf "  %7d  %6d dirty  %s\n", pss[n], dirty[n], n }' \
-  "/proc/$agent/smaps" | sort -rn | head -14
+  "/proc/$agent/smaps" | sort -rn | sed -n 1,14p
 before=$(switches)
 sleep "$idle"
 after=$(switches)
 echo "wake-ups in $idle idle seconds: $((after - before))"
+if [ -n "${KIVREL_HEAPTRACK:-}" ]; then
+  # Killed, the agent frees nothing: heaptrack's leaks are its heap at rest.
+  kill -KILL "$agent"
+  wait "$profiler" 2>/dev/null || true
+  echo "the heap at rest: heaptrack_print --print-leaks 1 $KIVREL_HEAPTRACK.zst"
+fi

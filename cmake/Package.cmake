@@ -40,7 +40,27 @@ add_custom_command(OUTPUT ${extension_schema}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/gnome/schemas
   COMMAND glib-compile-schemas --strict --targetdir ${generated}/gnome/schemas ${extension}/schemas
   DEPENDS ${extension}/schemas/org.gnome.shell.extensions.kivrel.gschema.xml)
-install(DIRECTORY ${extension}/ DESTINATION share/gnome-shell/extensions/kivrel@kivrel.org)
+# One of its two entry points becomes extension.js: the legacy one for GNOME 43 and 44, the
+# ES module for 45 and later (KIVREL_GNOME_SHELL_MODULES; by default, what the GNOME Shell
+# found here loads).
+set(shell_modules OFF)
+find_program(GNOME_SHELL gnome-shell)
+if(GNOME_SHELL)
+  execute_process(COMMAND ${GNOME_SHELL} --version OUTPUT_VARIABLE shell_version ERROR_QUIET)
+  if(shell_version MATCHES "GNOME Shell ([0-9]+)" AND CMAKE_MATCH_1 GREATER_EQUAL 45)
+    set(shell_modules ON)
+  endif()
+endif()
+option(KIVREL_GNOME_SHELL_MODULES "Install the GNOME Shell extension's ES-module entry point (GNOME 45 and later)" ${shell_modules})
+if(KIVREL_GNOME_SHELL_MODULES)
+  set(extension_entry extension-module.js)
+else()
+  set(extension_entry extension.js)
+endif()
+install(DIRECTORY ${extension}/ DESTINATION share/gnome-shell/extensions/kivrel@kivrel.org
+        PATTERN extension.js EXCLUDE PATTERN extension-module.js EXCLUDE)
+install(FILES ${extension}/${extension_entry}
+        DESTINATION share/gnome-shell/extensions/kivrel@kivrel.org RENAME extension.js)
 install(FILES ${extension_schema} DESTINATION share/gnome-shell/extensions/kivrel@kivrel.org/schemas)
 
 add_custom_target(kivrel_package_files ALL DEPENDS ${gzipped} ${extension_schema})

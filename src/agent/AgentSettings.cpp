@@ -89,6 +89,7 @@ AgentSettings AgentSettings::read(Preferences& prefs, const AgentSettings& previ
     s.doubleTapForPersistent =
         Preferences::booleanOf(entry(d, TBXPersistentDoubleClick)).value_or(true);
     s.cycleAscending = Preferences::booleanOf(entry(d, TBXCycleAscending)).value_or(false);
+    s.hotKeyToActivate = Preferences::booleanOf(entry(d, TBXActivateHotKey)).value_or(false);
     return s;
 }
 

@@ -38,6 +38,10 @@ struct AgentSettings {
     bool doubleTapForPersistent = true;
     /// The under key walks up the pile instead of down.
     bool cycleAscending = false;
+    /// A selection starts at the first command key pressed with the activation
+    /// modifiers: where a desktop must bind the modifiers alone to hear them (sway), it
+    /// binds none, and no other program loses their presses.
+    bool hotKeyToActivate = false;
 
     /// Synchronises the domain and reads it once. The defaults the domain lacks are
     /// written back (and synchronised) so that the pane sees them. With repeat off, the

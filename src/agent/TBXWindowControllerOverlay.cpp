@@ -134,10 +134,15 @@ void TBXWindowController::moveOverlayToWindow(std::uint32_t target) {
     if (target == 0) beepIfEnabled();
     debugLog("    moveOverlayToWindow:" + std::to_string(target));
     if (target != 0 && target != currentWindowID_) {
-        if (settings_.animate)
-            morphFromWindowID(currentWindowID_, target);
-        else
+        if (settings_.animate && window_.displayEasesItself()) {
+            // The display glides and fades at the screen's rate: it is shown the end.
+            window_.setEasing(kMorphDuration);
             setWindowFrameForWindowWithID(target);
+        } else if (settings_.animate) {
+            morphFromWindowID(currentWindowID_, target);
+        } else {
+            setWindowFrameForWindowWithID(target);
+        }
         currentWindowID_ = target;
         applyLevelRule();
         if (shouldShowContent()) myOverlay_->setImageFor(target, services_.windowCapture);
@@ -156,6 +161,7 @@ void TBXWindowController::moveOverlayToWindow(std::uint32_t target) {
         applyLevelRule();
     }
     window_.display();
+    window_.setEasing(0);
 }
 
 void TBXWindowController::checkForWindowResizes() {

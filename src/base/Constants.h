@@ -53,6 +53,9 @@ inline constexpr char TBXsuppressMissionControl[] = "suppressMissionControl";
 inline constexpr char TBXActivateDoubleClick[] = "doubleClickToActivate";
 inline constexpr char TBXPersistentDoubleClick[] = "doubleClickForPersistent";
 inline constexpr char TBXCycleAscending[] = "ActionKeyCyclesAscending";
+// Where the desktop binds keys for the agent (sway): a selection starts at the first
+// command key, and the activation modifiers alone are not bound.
+inline constexpr char TBXActivateHotKey[] = "hotKeyToActivate";
 // The update checker's switch for automatic checks, and the date of the last crash
 // report the crash reporter has seen.
 inline constexpr char TBXAutomaticUpdateChecks[] = "SUEnableAutomaticChecks";

@@ -11,6 +11,7 @@
 #include "gnome/GnomeSession.h"
 #include "kwin/KWinSession.h"
 #include "linux/XkbKeyboardLayout.h"
+#include "sway/SwayFollowedKeyboardLayout.h"
 #include "sway/SwaySession.h"
 #include "x11/X11FollowedKeyboardLayout.h"
 #include "x11/X11Session.h"
@@ -113,9 +114,14 @@ std::unique_ptr<FollowedKeyboardLayout> x11Layout() {
     return X11FollowedKeyboardLayout::open();
 }
 
-/// On sway, GNOME and KDE Plasma, the layout the environment gives, as the agent's keyboard reads
-/// it.
+/// On sway, sway's own layout, as the agent's keyboard reads it.
 std::unique_ptr<FollowedKeyboardLayout> swayLayout() {
+    return SwayFollowedKeyboardLayout::open();
+}
+
+/// On GNOME and KDE Plasma, the layout the environment gives, as the agent's keyboard reads
+/// it.
+std::unique_ptr<FollowedKeyboardLayout> defaultLayout() {
     return XkbKeyboardLayout::fromNames("");
 }
 
@@ -125,9 +131,9 @@ constexpr std::array kRows = {
     DesktopRow{SessionBackend::Kind::kSway, "sway", "wayland", true, swayReachable, openSway,
                swayLayout},
     DesktopRow{SessionBackend::Kind::kGnome, "GNOME", "wayland", true, gnomeReachable, openGnome,
-               swayLayout},
+               defaultLayout},
     DesktopRow{SessionBackend::Kind::kKWin, "KDE Plasma", "wayland", true, kwinReachable, openKWin,
-               swayLayout},
+               defaultLayout},
 };
 // clang-format on
 

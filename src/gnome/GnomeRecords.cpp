@@ -18,6 +18,12 @@ Rect GnomeMonitorRecord::toDevice(const Rect& r) const {
     return scaled().toDevice(r);
 }
 
+Rect GnomeMonitorRecord::toLogical(const Rect& r) const {
+    const auto s = static_cast<float>(scale > 0 ? scale : 1);
+    const auto left = static_cast<float>(x), top = static_cast<float>(y);
+    return {left + (r.x - left) / s, top + (r.y - top) / s, r.width / s, r.height / s};
+}
+
 std::vector<WindowInfo> GnomeRecords::windowsOf(const std::vector<GnomeWindowRecord>& windows,
                                                 const std::vector<GnomeMonitorRecord>& monitors,
                                                 const NumberOf& numberOf) {

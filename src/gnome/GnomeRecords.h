@@ -33,6 +33,8 @@ struct GnomeMonitorRecord {
     Rect device() const;
     /// A logical rectangle on this monitor in the window list's space.
     Rect toDevice(const Rect& logical) const;
+    /// A rectangle of the window list's space on this monitor in logical pixels.
+    Rect toLogical(const Rect& device) const;
     ScaledScreen scaled() const;
 };
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "base/Constants.h"
 
 namespace kivrel {
@@ -9,12 +11,18 @@ namespace kivrel {
 std::unique_ptr<GnomeSession> GnomeSession::open(std::string& error, Log log) {
     std::unique_ptr<GnomeShell> shell = GnomeShell::open(error, std::move(log));
     if (!shell) return nullptr;
-    return std::make_unique<GnomeSession>(std::move(shell), static_cast<std::int32_t>(::getpid()));
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime && *runtime && ::access(runtime, W_OK) == 0
+                                   ? std::string(runtime)
+                                   : "/run/user/" + std::to_string(::getuid());
+    return std::make_unique<GnomeSession>(std::move(shell), static_cast<std::int32_t>(::getpid()),
+                                          folder);
 }
 
-GnomeSession::GnomeSession(std::unique_ptr<GnomeShell> shell, std::int32_t self)
+GnomeSession::GnomeSession(std::unique_ptr<GnomeShell> shell, std::int32_t self,
+                           const std::string& runtimeFolder)
     : shell_(std::move(shell)),
-      // The overlay is a window of the agent's; it takes no part in a selection.
+      // An overlay window of the agent's would take no part in a selection.
       windows_(*shell_,
                [self](const WindowInfo& w) {
                    return w.ownerPID == self && w.title == kOverlayWindowTitle;
@@ -22,6 +30,10 @@ GnomeSession::GnomeSession(std::unique_ptr<GnomeShell> shell, std::int32_t self)
       keyboard_({[this](const std::vector<std::string>& a) { return shell_->setChords(a); },
                  [this] { return shell_->beginKeyboard(); }, [this] { shell_->endKeyboard(); }}),
       applications_(*shell_, windows_),
+      overlay_({[this] { return windows_.monitors(); },
+                [this](const GnomeOverlayRecord& r) { return shell_->showOverlay(r); },
+                [this] { shell_->hideOverlay(); }},
+               GnomeOverlay::panelFileIn(runtimeFolder)),
       services_{&windows_,      &windows_,      &keyboard_,     &keyboard_, &applications_,
                 &applications_, &applications_, &applications_, nullptr} {}
 
@@ -50,6 +62,11 @@ DesktopSession::State GnomeSession::beforeSleep() {
     windows_.newTurn();
     keyboard_.refresh();
     return State::kRunning;
+}
+
+void GnomeSession::end() {
+    overlay_.hide();
+    keyboard_.end();
 }
 
 }  // namespace kivrel

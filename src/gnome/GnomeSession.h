@@ -4,6 +4,7 @@
 
 #include "gnome/GnomeApplications.h"
 #include "gnome/GnomeKeyboard.h"
+#include "gnome/GnomeOverlay.h"
 #include "gnome/GnomeShell.h"
 #include "gnome/GnomeWindowList.h"
 #include "platform/DesktopSession.h"
@@ -14,8 +15,8 @@ namespace kivrel {
 /// bus (`GnomeShell`, a connection of the agent's own): windows, monitors, bringing a
 /// window forward, the command chords and the keyboard during a selection. The session
 /// opens whether or not the extension runs: without it the agent waits, having said once
-/// how to enable it, and works as soon as its bus name appears. The overlay is a window
-/// of the agent's covering the selection's output.
+/// how to enable it, and works as soon as its bus name appears. The shell draws the
+/// overlay (`GnomeOverlay`): the outline, and the panel's pixels the agent painted.
 ///
 /// QtDBus hands the extension's signals over in Qt's event loop: the session has no
 /// descriptors of its own to watch, and `dispatch` has nothing to read. The shell's end
@@ -27,12 +28,14 @@ public:
     static std::unique_ptr<GnomeSession> open(std::string& error, Log log = {});
     /// On a client already made. `self` is the agent's process, whose overlay takes no
     /// part in a selection.
-    GnomeSession(std::unique_ptr<GnomeShell> shell, std::int32_t self);
+    GnomeSession(std::unique_ptr<GnomeShell> shell, std::int32_t self,
+                 const std::string& runtimeFolder);
     ~GnomeSession() override;
 
     const DesktopServices& services() const override { return services_; }
-    OverlayPlacement overlayPlacement() const override { return OverlayPlacement::kCoveringOutput; }
+    OverlayPlacement overlayPlacement() const override { return OverlayPlacement::kDrawnByDesktop; }
     bool overlayTranslucent() override { return true; }
+    DrawnOverlay* drawnOverlay() override { return &overlay_; }
     void connect(Hooks hooks) override;
     std::vector<int> eventDescriptors() const override { return {}; }
     State dispatch() override { return State::kRunning; }
@@ -43,13 +46,14 @@ public:
     /// Keys reach the agent through the extension, not through its windows.
     void ownWindowKey(const KeyEvent&, bool, std::uint32_t) override {}
     void ownWindowFocus(bool, std::uint32_t) override {}
-    void end() override { keyboard_.end(); }
+    void end() override;
 
 private:
     std::unique_ptr<GnomeShell> shell_;
     GnomeWindowList windows_;
     GnomeKeyboard keyboard_;
     GnomeApplications applications_;
+    GnomeOverlay overlay_;
     DesktopServices services_;
 };
 

@@ -197,4 +197,41 @@ void GnomeShell::endKeyboard() {
     if (call("EndKeyboard")) log(" GNOME Shell has the keyboard back");
 }
 
+bool GnomeShell::showOverlay(const GnomeOverlayRecord& o) {
+    QVariantMap scene{
+        {"x", o.x},
+        {"y", o.y},
+        {"width", o.width},
+        {"height", o.height},
+        {"stroke", o.stroke},
+        {"fill", o.fill},
+        {"line-width", o.lineWidth},
+        {"corner-radius", o.cornerRadius},
+        {"ease", o.easeMs},
+    };
+    if (!o.panelFile.empty()) {
+        scene.insert({{"panel-file", QString::fromStdString(o.panelFile)},
+                      {"panel-x", o.panelX},
+                      {"panel-y", o.panelY},
+                      {"panel-width", o.panelWidth},
+                      {"panel-height", o.panelHeight},
+                      {"pixel-width", o.pixelWidth},
+                      {"pixel-height", o.pixelHeight},
+                      {"stride", o.stride}});
+    }
+    const std::optional<QDBusMessage> reply = call("ShowOverlay", {scene});
+    const bool shown = reply && reply->arguments().value(0).toBool();
+    if (reply)
+        log(shown ? " GNOME Shell shows the overlay on (" + std::to_string(o.x) + ", " +
+                        std::to_string(o.y) + ", " + std::to_string(o.width) + ", " +
+                        std::to_string(o.height) + ")" +
+                        (o.easeMs ? " easing over " + std::to_string(o.easeMs) + " ms" : "")
+                  : " GNOME Shell could not show the overlay");
+    return shown;
+}
+
+void GnomeShell::hideOverlay() {
+    if (call("HideOverlay")) log(" GNOME Shell took the overlay away");
+}
+
 }  // namespace kivrel

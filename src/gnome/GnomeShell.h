@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gnome/GnomeOverlay.h"
 #include "gnome/GnomeRecords.h"
 
 namespace kivrel {
@@ -61,6 +62,10 @@ public:
     bool setChords(const std::vector<std::string>& accelerators);
     bool beginKeyboard();
     void endKeyboard();
+    /// Shows the overlay as the record says (replacing what was shown); false when the
+    /// shell did not take it.
+    bool showOverlay(const GnomeOverlayRecord& overlay);
+    void hideOverlay();
 
 private slots:
     void registered();

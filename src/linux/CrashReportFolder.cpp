@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "linux/CrashRequest.h"
 #include "linux/UserFolders.h"
 
 namespace kivrel {
@@ -74,6 +75,8 @@ void onFatalSignal(int number) {
         ::backtrace_symbols_fd(frames, count, fd);
         ::close(fd);
     }
+    // What the agent added to its desktop goes, as it would at an orderly end.
+    CrashRequest::send();
     ::signal(number, SIG_DFL);
     ::raise(number);
 }

@@ -6,7 +6,8 @@ namespace kivrel {
 
 /// Crash reports in a folder of our own ($XDG_STATE_HOME/kivrel/crashes). Installed,
 /// a handler of the fatal signals writes a short report there (signal, version, time,
-/// backtrace) with async-signal-safe calls only, then lets the signal end the process.
+/// backtrace) with async-signal-safe calls only, sends the `CrashRequest` prepared (if
+/// any), then lets the signal end the process.
 class CrashReportFolder : public CrashReports {
 public:
     explicit CrashReportFolder(std::string folder = {});

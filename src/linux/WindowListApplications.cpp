@@ -12,10 +12,12 @@
 namespace kivrel {
 
 std::vector<WindowInfo> WindowListApplications::windowsOf(std::int32_t pid) {
+    // Only the windows that show: a hidden tab shares its frame with the tab in front,
+    // and bringing it forward would hide the window that was selected.
     std::vector<WindowInfo> mine;
     if (auto all = allWindows())
         for (WindowInfo& w : *all)
-            if (w.ownerPID == pid) mine.push_back(std::move(w));
+            if (w.ownerPID == pid && w.onScreen) mine.push_back(std::move(w));
     return mine;
 }
 

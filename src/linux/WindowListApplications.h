@@ -14,10 +14,10 @@ namespace kivrel {
 
 /// The applications of a session whose compositor tells only its window list (sway,
 /// GNOME Shell through our extension): an application's windows are the windows of its
-/// process in that list, front to back; raising or bringing a window forward is the
-/// compositor's own activation (`activate`); a whole application comes forward window by
-/// window from the back. No pictures of windows and no bell: captures are empty and the
-/// beep is silent. Each compositor's class says how it reads the list and activates.
+/// process in that list that show (not a tabbed container's hidden tabs), front to back; raising or
+/// bringing a window forward is the compositor's own activation (`activate`); a whole application
+/// comes forward window by window from the back. No pictures of windows and no bell: captures are
+/// empty and the beep is silent. Each compositor's class says how it reads the list and activates.
 class WindowListApplications : public Accessibility,
                                public Processes,
                                public WindowCapture,

@@ -3,6 +3,8 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
+#include <fstream>
+#include <sstream>
 
 #include "linux/EvdevKeyMap.h"
 
@@ -63,6 +65,30 @@ std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromNames(const std::strin
     return result;
 }
 
+std::unique_ptr<XkbKeyboardLayout> XkbKeyboardLayout::fromDescription(
+    const std::string& description) {
+    // "! layout" lines: "  de              German"; "! variant" lines:
+    // "  nodeadkeys      de: German (no dead keys)".
+    std::ifstream catalogue("/usr/share/X11/xkb/rules/evdev.lst");
+    std::string section;
+    for (std::string line; std::getline(catalogue, line);) {
+        if (line.rfind("! ", 0) == 0) {
+            section = line.substr(2);
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string name, rest;
+        fields >> name >> std::ws;
+        std::getline(fields, rest);
+        if (section == "layout" && rest == description) return fromNames(name);
+        if (section != "variant") continue;
+        const std::size_t colon = rest.find(": ");
+        if (colon != std::string::npos && rest.substr(colon + 2) == description)
+            return fromNames(rest.substr(0, colon), name);
+    }
+    return nullptr;
+}
+
 XkbKeyboardLayout::XkbKeyboardLayout(xkb_keymap* keymap) {
     setKeymap(keymap);
 }
@@ -100,6 +126,20 @@ std::optional<char16_t> XkbKeyboardLayout::characterForKeyCode(std::uint16_t key
     std::uint32_t c = xkb_keysym_to_utf32(sym);
     if (c == 0 || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
     return static_cast<char16_t>(c);
+}
+
+std::optional<std::string> XkbKeyboardLayout::symbolName(std::uint16_t keyCode) const {
+    const auto xKeycode = EvdevKeyMap::xKeycodeForVirtualKey(keyCode);
+    if (!keymap_ || !xKeycode) return std::nullopt;
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap_, *xKeycode);
+    if (layouts == 0) return std::nullopt;
+    const xkb_layout_index_t layout = layoutIndex_ < layouts ? layoutIndex_ : 0;
+    const xkb_keysym_t* syms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(keymap_, *xKeycode, layout, 0, &syms) < 1)
+        return std::nullopt;
+    char name[64];
+    if (xkb_keysym_get_name(syms[0], name, sizeof(name)) <= 0) return std::nullopt;
+    return std::string(name);
 }
 
 namespace {

@@ -26,6 +26,11 @@ public:
                                                         const std::string& model = "pc105",
                                                         const std::string& options = {});
 
+    /// The layout whose description is this (as xkbcommon names a keymap's layouts, and
+    /// sway's `get_inputs` reports them: "German", "German (no dead keys)"), found in
+    /// xkeyboard-config's catalogue (`rules/evdev.lst`); nothing when none is.
+    static std::unique_ptr<XkbKeyboardLayout> fromDescription(const std::string& description);
+
     /// Takes a reference to the keymap.
     explicit XkbKeyboardLayout(xkb_keymap* keymap);
     ~XkbKeyboardLayout() override;
@@ -37,6 +42,8 @@ public:
     void setLayoutIndex(unsigned layoutIndex) { layoutIndex_ = layoutIndex; }
 
     std::optional<char16_t> characterForKeyCode(std::uint16_t keyCode) override;
+    /// The name of the keysym the key types without modifiers ("Right", "slash", "minus").
+    std::optional<std::string> symbolName(std::uint16_t keyCode) const;
 
 private:
     xkb_keymap* keymap_ = nullptr;

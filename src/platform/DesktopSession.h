@@ -8,6 +8,7 @@
 
 #include "base/Rect.h"
 #include "platform/DesktopServices.h"
+#include "platform/DrawnOverlay.h"
 #include "platform/KeyboardTaps.h"
 
 namespace kivrel {
@@ -38,6 +39,10 @@ public:
         std::function<bool()> serviced;
         /// The activation modifiers, as event flags.
         std::function<std::uint32_t()> activationFlags;
+        /// Whether the activation modifiers alone start a selection (where the desktop
+        /// must bind them for that, as sway does); false: the first command key does.
+        /// Absent: they do.
+        std::function<bool()> modifiersAlone;
     };
 
     /// Receives the platform's diagnostic lines (written while "Debug" is on).
@@ -50,6 +55,9 @@ public:
     /// Whether the overlay's translucency shows (on X11 only with a compositing manager);
     /// without, the overlay draws only its outline and panel.
     virtual bool overlayTranslucent() = 0;
+    /// Where the desktop draws the overlay (`kDrawnByDesktop`): what it is handed over
+    /// to; nothing elsewhere.
+    virtual DrawnOverlay* drawnOverlay() { return nullptr; }
 
     /// Connects the desktop to the agent's logic, once it exists; its events flow then.
     virtual void connect(Hooks hooks) = 0;

@@ -42,6 +42,7 @@ std::string SimOverlayDisplay::panelText(const TBXTransparentWindow& window) {
 
 void SimOverlayDisplay::update(const TBXTransparentWindow& window) {
     ++updates_;
+    easings_.push_back(window.easing());
     std::string state;
     if (window.isVisible()) {
         const TBXOverlayView& view = window.contentView();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "agent/overlay/OverlayDisplay.h"
 #include "agent/overlay/TBXTransparentWindow.h"
@@ -17,6 +18,11 @@ public:
     /// One scale for every screen of the simulated desktop (1 unless a test sets one).
     float backingScaleFactor(const Rect&) override { return scale_; }
     void setBackingScaleFactor(float scale) { scale_ = scale; }
+    /// Plays a display that glides and fades by itself (as GNOME Shell draws the overlay).
+    bool easesItself() const override { return easesItself_; }
+    void setEasesItself(bool eases) { easesItself_ = eases; }
+    /// The easing asked for at each update, in order.
+    const std::vector<double>& easings() const { return easings_; }
 
     int updates() const { return updates_; }
     /// The text of the panel on screen ("App / Title"), empty when none is shown.
@@ -26,6 +32,8 @@ private:
     SimTrace* trace_ = nullptr;
     int updates_ = 0;
     float scale_ = 1;
+    bool easesItself_ = false;
+    std::vector<double> easings_;
     std::string last_;
 };
 

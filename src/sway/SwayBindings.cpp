@@ -1,14 +1,10 @@
 #include "sway/SwayBindings.h"
 
-#include <xkbcommon/xkbcommon.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <memory>
 
 #include "base/ModifierMask.h"
-#include "linux/EvdevKeyMap.h"
 #include "linux/XkbKeyboardLayout.h"
 
 namespace kivrel {
@@ -31,11 +27,44 @@ constexpr std::array kModifiers{
     Modifier{kEventFlagCommand, "Mod4", "Mod4", {"Super_L", "Super_R"}},
 };
 
+/// The events of the agent's bindings: what follows the prefix.
+struct Meaning {
+    const char* word;
+    SwayBindings::Event::Kind kind;
+    bool hasKey;
+};
+constexpr std::array kMeanings{
+    Meaning{"flags", SwayBindings::Event::kFlags, false},
+    Meaning{"release", SwayBindings::Event::kRelease, false},
+    Meaning{"key", SwayBindings::Event::kKey, true},
+    Meaning{"keyup", SwayBindings::Event::kKeyUp, true},
+};
+
 std::string namesOf(std::uint32_t flags) {
     std::string names;
     for (const Modifier& m : kModifiers)
         if (flags & m.flag) names += std::string(m.name) + "+";
     return names;
+}
+
+void addOnce(std::vector<std::string>& list, const std::string& binding) {
+    // Two command keys on one key: one binding.
+    if (std::find(list.begin(), list.end(), binding) == list.end()) list.push_back(binding);
+}
+
+/// A binding and its `--release` twin.
+void addPair(std::vector<std::string>& list, const std::string& bind, const std::string& chord,
+             const std::string& pressed, const std::string& released) {
+    addOnce(list, bind + " " + chord + " " + kPrefix + pressed);
+    addOnce(list, bind + " --release " + chord + " " + kPrefix + released);
+}
+
+std::optional<std::uint16_t> keyOf(const std::string& text) {
+    char* end = nullptr;
+    const long code = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != '\0' || code < 0 || code > 0xFFFF)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(code);
 }
 
 }  // namespace
@@ -45,22 +74,21 @@ std::optional<std::string> SwayBindings::symbolOf(std::uint16_t keyCode) {
 }
 
 std::vector<std::string> SwayBindings::bindings(std::uint32_t flags,
-                                                const std::vector<std::int32_t>& keys) {
+                                                const std::vector<std::int32_t>& keys,
+                                                const SymbolOf& symbolOf, bool modifiersAlone) {
     std::vector<std::string> list;
     for (const Modifier& m : kModifiers) {
-        if (!(flags & m.flag)) continue;
+        if (!modifiersAlone || !(flags & m.flag)) continue;
         for (const char* key : m.keys)
-            list.push_back("bindsym --no-repeat " + namesOf(flags & ~m.flag) + key + " " + kPrefix +
-                           "flags");
+            addPair(list, "bindsym --no-repeat", namesOf(flags & ~m.flag) + key, "flags",
+                    "release");
     }
     for (std::int32_t code : keys) {
         if (code < 0 || code > 0xFFFF) continue;
-        const auto symbol = symbolOf(static_cast<std::uint16_t>(code));
+        const auto symbol = symbolOf ? symbolOf(static_cast<std::uint16_t>(code)) : std::nullopt;
         if (!symbol) continue;
-        const std::string binding = "bindsym --no-repeat " + namesOf(flags) + *symbol + " " +
-                                    kPrefix + "key " + std::to_string(code);
-        // Two command keys on one key: one binding.
-        if (std::find(list.begin(), list.end(), binding) == list.end()) list.push_back(binding);
+        addPair(list, "bindsym", namesOf(flags) + *symbol, "key " + std::to_string(code),
+                "keyup " + std::to_string(code));
     }
     return list;
 }
@@ -68,10 +96,9 @@ std::vector<std::string> SwayBindings::bindings(std::uint32_t flags,
 std::vector<std::string> SwayBindings::unbindings(const std::vector<std::string>& bindings) {
     std::vector<std::string> list;
     for (const std::string& b : bindings) {
-        // "bindsym --no-repeat CHORD COMMAND" -> "unbindsym --no-repeat CHORD"
-        const std::size_t chord = b.find(' ', std::string("bindsym --no-repeat ").size() - 1);
-        const std::size_t end = b.find(' ', chord + 1);
-        list.push_back("un" + b.substr(0, end));
+        // "bindsym [--no-repeat] [--release] CHORD nop ..." -> "unbindsym [...] CHORD"
+        const std::size_t command = b.find(std::string(" ") + kPrefix);
+        list.push_back("un" + b.substr(0, command));
     }
     return list;
 }
@@ -82,26 +109,34 @@ std::optional<SwayBindings::Event> SwayBindings::read(const nlohmann::json& even
     if (!b.is_object() || !b.contains("command") || !b["command"].is_string()) return std::nullopt;
     const std::string command = b["command"].get<std::string>();
     if (command.rfind(kPrefix, 0) != 0) return std::nullopt;
+    const std::string what = command.substr(sizeof(kPrefix) - 1);
+    const std::string word = what.substr(0, what.find(' '));
+    const auto meaning = std::find_if(kMeanings.begin(), kMeanings.end(),
+                                      [&](const Meaning& m) { return word == m.word; });
+    if (meaning == kMeanings.end()) return std::nullopt;
     Event e;
+    e.kind = meaning->kind;
+    if (meaning->hasKey) {
+        const std::size_t space = what.find(' ');
+        const auto key = keyOf(space == std::string::npos ? "" : what.substr(space + 1));
+        if (!key) return std::nullopt;
+        e.keyCode = *key;
+    } else if (what != word) {
+        return std::nullopt;
+    }
     if (b.contains("event_state_mask") && b["event_state_mask"].is_array())
         for (const nlohmann::json& name : b["event_state_mask"])
             for (const Modifier& m : kModifiers)
                 if (name.is_string() && name.get<std::string>() == m.stateName) e.flags |= m.flag;
-    const std::string what = command.substr(sizeof(kPrefix) - 1);
-    if (what == "flags") {
+    if (e.kind == Event::kFlags) {
         // The binding's own key is the modifier that just went down.
-        const std::string symbol = b.value("symbol", "");
+        const auto found = b.find("symbol");
+        const std::string symbol =
+            found != b.end() && found->is_string() ? found->get<std::string>() : "";
         for (const Modifier& m : kModifiers)
             for (const char* key : m.keys)
                 if (symbol == key) e.flags |= m.flag;
-        return e;
     }
-    if (what.rfind("key ", 0) != 0) return std::nullopt;
-    char* end = nullptr;
-    const long code = std::strtol(what.c_str() + 4, &end, 10);
-    if (end == what.c_str() + 4 || *end != '\0' || code < 0 || code > 0xFFFF) return std::nullopt;
-    e.kind = Event::kKey;
-    e.keyCode = static_cast<std::uint16_t>(code);
     return e;
 }
 

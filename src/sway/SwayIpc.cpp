@@ -12,38 +12,34 @@
 
 namespace kivrel {
 
-namespace {
-
-constexpr char kMagic[] = "i3-ipc";
-constexpr std::size_t kMagicLength = 6;
-constexpr std::size_t kHeaderLength = kMagicLength + 8;
-/// Larger payloads are no reply of sway's: the stream is out of step.
-constexpr std::uint32_t kLargestPayload = 64u << 20;
-
-}  // namespace
-
 std::string SwayIpc::socketPath() {
     for (const char* name : {"SWAYSOCK", "I3SOCK"})
         if (const char* path = std::getenv(name); path && *path) return path;
     return {};
 }
 
-std::unique_ptr<SwayIpc> SwayIpc::open(const std::string& path, std::string& error) {
+int SwayIpc::connectTo(const std::string& path, std::string& error) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof(address.sun_path)) {
         error = path.empty() ? "no sway socket (SWAYSOCK is not set)"
                              : "the sway socket's path is too long: " + path;
-        return nullptr;
+        return -1;
     }
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
         error = "cannot connect to sway at " + path + ": " + std::strerror(errno);
         if (fd >= 0) ::close(fd);
-        return nullptr;
+        return -1;
     }
-    return std::unique_ptr<SwayIpc>(new SwayIpc(fd));
+    return fd;
+}
+
+std::unique_ptr<SwayIpc> SwayIpc::open(const std::string& path, std::string& error) {
+    const int fd = connectTo(path, error);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<SwayIpc>(new SwayIpc(fd, path));
 }
 
 SwayIpc::~SwayIpc() {
@@ -51,17 +47,32 @@ SwayIpc::~SwayIpc() {
 }
 
 void SwayIpc::fail(const std::string& what) {
-    if (!lost_ && log_) log_(" sway IPC: " + what);
+    if (!lost_) log(" sway IPC: " + what);
     lost_ = true;
+}
+
+bool SwayIpc::reconnect() {
+    if (path_.empty()) return false;
+    std::string error;
+    const int fd = connectTo(path_, error);
+    if (fd < 0) {
+        log(" sway IPC: " + error);
+        return false;
+    }
+    // On the descriptor the event loop watches.
+    const bool moved = ::dup2(fd, fd_) == fd_;
+    ::close(fd);
+    if (!moved) return false;
+    frames_.clear();
+    lost_ = false;
+    if (!subscribed_.empty() && !subscribe(std::vector<std::string>(subscribed_))) return false;
+    log(" sway IPC: connected again");
+    return true;
 }
 
 bool SwayIpc::send(std::uint32_t type, const std::string& payload) {
     if (lost_) return false;
-    std::string frame(kMagic, kMagicLength);
-    const auto length = static_cast<std::uint32_t>(payload.size());
-    frame.append(reinterpret_cast<const char*>(&length), 4);
-    frame.append(reinterpret_cast<const char*>(&type), 4);
-    frame += payload;
+    const std::string frame = SwayFrames::frame(type, payload);
     std::size_t sent = 0;
     while (sent < frame.size()) {
         const ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
@@ -76,24 +87,8 @@ bool SwayIpc::send(std::uint32_t type, const std::string& payload) {
 }
 
 std::optional<SwayIpc::Message> SwayIpc::takeMessage() {
-    if (buffer_.size() < kHeaderLength) return std::nullopt;
-    if (buffer_.compare(0, kMagicLength, kMagic) != 0) {
-        fail("a message without the i3-ipc magic");
-        return std::nullopt;
-    }
-    std::uint32_t length = 0, type = 0;
-    std::memcpy(&length, buffer_.data() + kMagicLength, 4);
-    std::memcpy(&type, buffer_.data() + kMagicLength + 4, 4);
-    if (length > kLargestPayload) {
-        fail("a message of " + std::to_string(length) + " bytes");
-        return std::nullopt;
-    }
-    if (buffer_.size() < kHeaderLength + length) return std::nullopt;
-    Message message;
-    message.type = type;
-    message.payload = nlohmann::json::parse(
-        buffer_.begin() + kHeaderLength, buffer_.begin() + kHeaderLength + length, nullptr, false);
-    buffer_.erase(0, kHeaderLength + length);
+    std::optional<Message> message = frames_.take();
+    if (frames_.broken()) fail(frames_.problem());
     return message;
 }
 
@@ -102,44 +97,75 @@ std::optional<SwayIpc::Message> SwayIpc::receive() {
     while (!lost_) {
         if (auto message = takeMessage()) return message;
         if (lost_) break;
-        const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), 0);
-        if (n < 0 && errno == EINTR) continue;
+        pollfd ready{fd_, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, timeout_);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            fail("no reply within " + std::to_string(timeout_) + " ms");
+            break;
+        }
+        const ssize_t n = ::recv(fd_, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n <= 0) {
             fail(n == 0 ? "sway closed the connection"
                         : std::string("reading failed: ") + std::strerror(errno));
             break;
         }
-        buffer_.append(chunk, static_cast<std::size_t>(n));
+        frames_.append(chunk, static_cast<std::size_t>(n));
     }
     return std::nullopt;
 }
 
 std::optional<nlohmann::json> SwayIpc::request(Type type, const std::string& payload) {
+    if (lost_ && !reconnect()) return std::nullopt;
     if (!send(type, payload)) return std::nullopt;
     // Only an event connection hears events: the next message is the reply.
     std::optional<Message> reply = receive();
-    if (!reply || reply->type != type || reply->payload.is_discarded()) {
-        if (reply) fail("an unexpected reply to request " + std::to_string(type));
+    if (!reply) return std::nullopt;
+    if (reply->type != type) {
+        fail("a reply of type " + std::to_string(reply->type) + " to request " +
+             std::to_string(type));
+        return std::nullopt;
+    }
+    if (reply->payload.is_discarded()) {
+        log(" sway IPC: the reply to request " + std::to_string(type) + " is no JSON");
         return std::nullopt;
     }
     return std::move(reply->payload);
 }
+
+namespace {
+
+bool succeeded(const nlohmann::json& result) {
+    const auto success = result.find("success");
+    return success != result.end() && success->is_boolean() && success->get<bool>();
+}
+
+std::string reasonOf(const nlohmann::json& result) {
+    const auto error = result.find("error");
+    return error != result.end() && error->is_string() ? error->get<std::string>() : "no reason";
+}
+
+}  // namespace
 
 bool SwayIpc::runCommand(const std::string& commands) {
     std::optional<nlohmann::json> reply = request(kRunCommand, commands);
     if (!reply || !reply->is_array()) return false;
     bool ok = true;
     for (const nlohmann::json& result : *reply) {
-        if (result.value("success", false)) continue;
+        if (result.is_object() && succeeded(result)) continue;
         ok = false;
-        if (log_) log_(" sway refused \"" + commands + "\": " + result.value("error", "no reason"));
+        log(" sway refused \"" + commands +
+            "\": " + (result.is_object() ? reasonOf(result) : "no reason"));
     }
     return ok;
 }
 
 bool SwayIpc::subscribe(const std::vector<std::string>& events) {
     std::optional<nlohmann::json> reply = request(kSubscribe, nlohmann::json(events).dump());
-    return reply && reply->value("success", false);
+    if (!reply || !reply->is_object() || !succeeded(*reply)) return false;
+    subscribed_ = events;
+    return true;
 }
 
 std::vector<SwayIpc::Message> SwayIpc::readEvents() {
@@ -154,7 +180,7 @@ std::vector<SwayIpc::Message> SwayIpc::readEvents() {
                         : std::string("reading failed: ") + std::strerror(errno));
             break;
         }
-        buffer_.append(chunk, static_cast<std::size_t>(n));
+        frames_.append(chunk, static_cast<std::size_t>(n));
     }
     while (auto message = takeMessage()) events.push_back(std::move(*message));
     return events;

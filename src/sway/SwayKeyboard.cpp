@@ -4,8 +4,7 @@
 
 namespace kivrel {
 
-SwayKeyboard::SwayKeyboard(SwayIpc& commands)
-    : ipc_(commands), layout_(XkbKeyboardLayout::fromNames("")) {}
+SwayKeyboard::SwayKeyboard(SwayIpc& commands) : ipc_(commands) {}
 
 SwayKeyboard::~SwayKeyboard() {
     removeBindings();
@@ -17,7 +16,15 @@ std::unique_ptr<EventTap> SwayKeyboard::createTap(KeyEventType type, bool listen
 }
 
 std::optional<char16_t> SwayKeyboard::characterForKeyCode(std::uint16_t keyCode) {
-    return layout_ ? layout_->characterForKeyCode(keyCode) : std::nullopt;
+    return keymap_.characterForKeyCode(keyCode);
+}
+
+void SwayKeyboard::readKeymap() {
+    keymap_.read(ipc_);
+}
+
+void SwayKeyboard::followInputs(const nlohmann::json& inputs) {
+    keymap_.follow(inputs);
 }
 
 void SwayKeyboard::refreshBindings() {
@@ -28,17 +35,22 @@ void SwayKeyboard::refreshBindings() {
     static const std::vector<std::int32_t> kNone;
     const std::uint32_t flags = activation_ ? activation_() : 0;
     const std::vector<std::int32_t>& keys = keys_ ? *keys_ : kNone;
-    if (installedOnce_ && flags == installedFlags_ && keys == installedKeys_) return;
+    const bool alone = !modifiersAlone_ || modifiersAlone_();
+    if (installedOnce_ && flags == installedFlags_ && keys == installedKeys_ &&
+        alone == installedAlone_ && keymap_.layoutName() == installedLayout_)
+        return;
     removeBindings();
     installedOnce_ = true;
     installedFlags_ = flags;
     installedKeys_ = keys;
+    installedAlone_ = alone;
+    installedLayout_ = keymap_.layoutName();
     if (!flags) return;
-    std::vector<std::string> wanted = SwayBindings::bindings(flags, keys);
-    // One by one: a chord the user's configuration already binds is refused (and
-    // logged) without losing the others.
-    for (const std::string& binding : wanted)
+    const auto symbolOf = [this](std::uint16_t key) { return keymap_.symbolName(key); };
+    // One by one: a chord sway refuses (and logs) does not cost the others.
+    for (const std::string& binding : SwayBindings::bindings(flags, keys, symbolOf, alone))
         if (ipc_.runCommand(binding)) installed_.push_back(binding);
+    tellInstalled();
 }
 
 void SwayKeyboard::bindingsDropped() {
@@ -48,9 +60,15 @@ void SwayKeyboard::bindingsDropped() {
 }
 
 void SwayKeyboard::removeBindings() {
+    if (installed_.empty()) return;
     for (const std::string& command : SwayBindings::unbindings(installed_))
         ipc_.runCommand(command);
     installed_.clear();
+    tellInstalled();
+}
+
+void SwayKeyboard::tellInstalled() {
+    if (installedChanged_) installedChanged_(SwayBindings::unbindings(installed_));
 }
 
 void SwayKeyboard::deliver(const KeyEvent& event, bool toListeners) {
@@ -59,6 +77,7 @@ void SwayKeyboard::deliver(const KeyEvent& event, bool toListeners) {
 
 void SwayKeyboard::changeFlags(std::uint32_t flags) {
     flags_ = flags;
+    keyHeld_ = false;  // a modifier changed: sway repeats no binding across it
     KeyEvent event;
     event.type = kFlagsChanged;
     event.flags = flags;
@@ -68,18 +87,37 @@ void SwayKeyboard::changeFlags(std::uint32_t flags) {
 void SwayKeyboard::bindingEvent(const nlohmann::json& event) {
     const std::optional<SwayBindings::Event> e = SwayBindings::read(event);
     if (!e) return;
-    if (e->kind == SwayBindings::Event::kFlags) {
-        changeFlags(e->flags);
-        return;
+    switch (e->kind) {
+        case SwayBindings::Event::kFlags:
+            changeFlags(e->flags);
+            break;
+        case SwayBindings::Event::kRelease:
+            // One of the modifiers went up (which one sway does not say): they no longer
+            // make the activation's set. Heard already through the overlay: nothing new.
+            if (flags_ != 0) changeFlags(0);
+            break;
+        case SwayBindings::Event::kKey:
+            commandKey(*e);
+            break;
+        case SwayBindings::Event::kKeyUp:
+            if (keyHeld_ && heldKey_ == e->keyCode) keyHeld_ = false;
+            break;
     }
+}
+
+void SwayKeyboard::commandKey(const SwayBindings::Event& e) {
     // A command key with the modifiers held that the agent did not see go down (they
     // were pressed while another window had the focus, or stayed down after a
     // selection): they count as pressed now, and the key follows.
-    if (e->flags != flags_) changeFlags(e->flags);
+    if (e.flags != flags_) changeFlags(e.flags);
     KeyEvent key;
-    key.keyCode = e->keyCode;
-    key.flags = e->flags;
+    key.keyCode = e.keyCode;
+    key.flags = e.flags;
+    key.isRepeat = keyHeld_ && heldKey_ == e.keyCode;
+    heldKey_ = e.keyCode;
+    keyHeld_ = true;
     deliver(key);
+    if (key.isRepeat) return;
     key.type = kKeyUp;
     deliver(key);
 }

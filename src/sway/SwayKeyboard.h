@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "linux/XkbKeyboardLayout.h"
 #include "platform/KeyTapList.h"
 #include "platform/KeyboardLayout.h"
 #include "platform/KeyboardTaps.h"
 #include "sway/SwayBindings.h"
 #include "sway/SwayIpc.h"
+#include "sway/SwayKeymap.h"
 
 namespace kivrel {
 
@@ -19,8 +19,15 @@ namespace kivrel {
 /// is up, its overlay holds the focus and the window's key events (`windowKey`) tell
 /// the modifiers' release and the keys no binding takes. When the overlay loses the
 /// focus the modifiers count as released: nothing would tell their release any more.
-/// Sway reports no key releases of bound keys and no repeats: each press is followed at
-/// once by its release.
+///
+/// The modifiers' `--release` twins tell a tap let go before the overlay could hear it
+/// (the double tap). Sway repeats a held command key's binding; a binding of the key
+/// that went down last, with no release twin of it heard since, is a repeat. Each press
+/// is followed at once by its release; repeats come alone.
+///
+/// Key names and the symbols the command keys are also bound by follow sway's keymap:
+/// the active layout of the first keyboard `get_inputs` lists, read again on sway's
+/// `input` events; the session's default layout while sway names none the agent knows.
 class SwayKeyboard : public KeyboardTaps, public KeyboardLayout {
 public:
     /// `commands` is a request connection; the bindings go when the keyboard goes.
@@ -37,6 +44,20 @@ public:
     void setActivationFlags(std::function<std::uint32_t()> flags) {
         activation_ = std::move(flags);
     }
+    /// Whether the activation modifiers alone are bound (else a selection starts at the
+    /// first command key); absent: they are.
+    void setModifiersAlone(std::function<bool()> alone) { modifiersAlone_ = std::move(alone); }
+    /// Told the commands that take back the bindings installed, whenever they change.
+    using InstalledChanged = std::function<void(const std::vector<std::string>& unbindings)>;
+    void setInstalledChanged(InstalledChanged changed) { installedChanged_ = std::move(changed); }
+    /// Reads sway's keymap (`get_inputs`) again; the bindings by symbol follow it.
+    void readKeymap();
+    /// Follows the keyboards `get_inputs` reported.
+    void followInputs(const nlohmann::json& inputs);
+    /// The description of the layout keys are named by ("German"); empty for the
+    /// session's default.
+    const std::string& layoutName() const { return keymap_.layoutName(); }
+
     /// The command keys (virtual key codes), shared with their owner.
     void setGrabbedKeys(std::shared_ptr<const std::vector<std::int32_t>> keys) {
         keys_ = std::move(keys);
@@ -67,17 +88,26 @@ public:
 private:
     void changeFlags(std::uint32_t flags);
     void deliver(const KeyEvent& event, bool toListeners = false);
+    void commandKey(const SwayBindings::Event& e);
+    void tellInstalled();
 
     SwayIpc& ipc_;
-    std::unique_ptr<XkbKeyboardLayout> layout_;
+    SwayKeymap keymap_;
     KeyTapList taps_;
     std::function<std::uint32_t()> activation_;
     std::shared_ptr<const std::vector<std::int32_t>> keys_;
+    std::function<bool()> modifiersAlone_;
+    InstalledChanged installedChanged_;
     std::vector<std::string> installed_;
     std::uint32_t installedFlags_ = 0;
     std::vector<std::int32_t> installedKeys_;
+    bool installedAlone_ = true;
+    std::string installedLayout_;
     bool installedOnce_ = false;
     std::uint32_t flags_ = 0;
+    /// The command key whose binding came last, while its release twin has not come.
+    std::uint16_t heldKey_ = 0;
+    bool keyHeld_ = false;
 };
 
 }  // namespace kivrel

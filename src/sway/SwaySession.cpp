@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "base/Constants.h"
+#include "linux/CrashRequest.h"
 
 namespace kivrel {
 
@@ -33,12 +34,14 @@ std::unique_ptr<SwaySession> SwaySession::open(std::string& error, Log log) {
         error = "sway did not let the agent hear its key bindings";
         return nullptr;
     }
+    session->keepRecord(SwayIpc::socketPath());
     return session;
 }
 
 SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<SwayIpc> events,
                          std::int32_t self, Log log)
-    : requests_(std::move(requests)),
+    : log_(log),
+      requests_(std::move(requests)),
       events_(std::move(events)),
       // The overlay is a window of the agent's on sway; it takes no part in a selection.
       windows_(*requests_,
@@ -51,7 +54,7 @@ SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<Sway
                 &applications_, &applications_, &applications_, nullptr} {
     requests_->setLog(log);
     events_->setLog(log);
-    listening_ = events_->subscribe({"binding", "shutdown", "workspace"});
+    listening_ = events_->subscribe({"binding", "shutdown", "workspace", "input"});
     // What a selection reads several times is asked once a turn of the event loop.
     windows_.keepAnswersForATurn();
 }
@@ -62,15 +65,30 @@ void SwaySession::connect(Hooks hooks) {
     keyboard_.setGrabbedKeys(std::move(hooks.commandKeys));
     keyboard_.setServiced(std::move(hooks.serviced));
     keyboard_.setActivationFlags(std::move(hooks.activationFlags));
+    keyboard_.setModifiersAlone(std::move(hooks.modifiersAlone));
+    keyboard_.readKeymap();
     keyboard_.refreshBindings();
     addOverlayRule();
 }
 
 DesktopSession::State SwaySession::dispatch() {
     State state = State::kRunning;
-    for (const SwayIpc::Message& m : events_->readEvents()) handle(m, state);
-    // Sway went away: the session is over for the agent.
-    if (events_->lost()) state = State::kEndedWithOurWindows;
+    for (const SwayIpc::Message& m : events_->readEvents()) {
+        // The event loop's boundary: a record sway never sends is passed over, whatever
+        // the JSON library makes of it.
+        try {
+            handle(m, state);
+        } catch (const nlohmann::json::exception& e) {
+            note(std::string(" sway IPC: an event passed over: ") + e.what());
+        }
+    }
+    if (!events_->lost() || state != State::kRunning) return state;
+    // The connection broke (or its framing did), but sway may still be there: the agent
+    // goes on hearing it on a new one. What it missed meanwhile (a reloaded
+    // configuration) is made good by installing the bindings and the rule again.
+    if (!events_->reconnect()) return State::kEndedWithOurWindows;
+    keyboard_.bindingsDropped();
+    addOverlayRule();
     return state;
 }
 
@@ -84,18 +102,56 @@ void SwaySession::handle(const SwayIpc::Message& m, State& state) {
         case SwayIpc::kShutdownEvent:
             state = State::kEndedWithOurWindows;
             break;
+        case SwayIpc::kInputEvent:
+            // A keyboard came or went, or its keymap or layout changed.
+            keyboard_.readKeymap();
+            break;
         case SwayIpc::kWorkspaceEvent: {
             // A reloaded configuration drops what the agent added at run time.
             const auto change = m.payload.find("change");
             if (change != m.payload.end() && *change == "reload") {
                 keyboard_.bindingsDropped();
                 addOverlayRule();
+                note(" sway reloaded its configuration: the bindings and the rule again");
             }
             break;
         }
         default:
             break;
     }
+}
+
+void SwaySession::keepRecord(const std::string& socket) {
+    socket_ = socket;
+    record_ = SwayBindingRecord::forSocket(socket);
+    const std::vector<std::string> leftovers = record_->read();
+    if (!leftovers.empty())
+        note(" taking back " + std::to_string(leftovers.size()) +
+             " bindings an earlier agent left in sway");
+    for (const std::string& command : leftovers) requests_->runCommand(command);
+    record_->remove();
+    keyboard_.setInstalledChanged(
+        [this](const std::vector<std::string>& unbindings) { recordBindings(unbindings); });
+}
+
+void SwaySession::recordBindings(const std::vector<std::string>& unbindings) {
+    if (!record_) return;
+    if (!record_->write(unbindings)) note(" cannot write " + record_->path());
+    if (unbindings.empty()) {
+        CrashRequest::clear();
+        return;
+    }
+    std::string commands;
+    for (const std::string& command : unbindings)
+        commands += (commands.empty() ? "" : ";") + command;
+    if (!CrashRequest::prepare(socket_, SwayFrames::frame(SwayIpc::kRunCommand, commands),
+                               record_->path()))
+        note(" the bindings are too many for the crash handler to take back");
+}
+
+void SwaySession::end() {
+    keyboard_.removeBindings();
+    CrashRequest::clear();
 }
 
 DesktopSession::State SwaySession::beforeSleep() {

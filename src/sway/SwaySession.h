@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/DesktopSession.h"
 #include "sway/SwayApplications.h"
+#include "sway/SwayBindingRecord.h"
 #include "sway/SwayIpc.h"
 #include "sway/SwayKeyboard.h"
 #include "sway/SwayWindowList.h"
@@ -27,6 +29,10 @@ public:
 
     /// Whether the event connection could subscribe (else the session is no use).
     bool listening() const { return listening_; }
+    /// Writes the installed bindings down in the record of the sway at `socket` (and
+    /// prepares the crash handler's request to take them back); what an earlier agent's
+    /// record names is taken back first. Before `connect`.
+    void keepRecord(const std::string& socket);
 
     const DesktopServices& services() const override { return services_; }
     OverlayPlacement overlayPlacement() const override { return OverlayPlacement::kCoveringOutput; }
@@ -45,7 +51,7 @@ public:
     void ownWindowFocus(bool focused, std::uint32_t flags) override {
         keyboard_.windowFocus(focused, flags);
     }
-    void end() override { keyboard_.removeBindings(); }
+    void end() override;
 
     /// Sway's criteria for one of the agent's windows by its title.
     static std::string criteriaFor(const std::string& title);
@@ -54,9 +60,16 @@ private:
     /// Asks sway to float the overlay, borderless and sticky, at the layout's origin.
     void addOverlayRule();
     void handle(const SwayIpc::Message& message, State& state);
+    void recordBindings(const std::vector<std::string>& unbindings);
+    void note(const std::string& line) const {
+        if (log_) log_(line);
+    }
 
+    Log log_;
     std::unique_ptr<SwayIpc> requests_;
     std::unique_ptr<SwayIpc> events_;
+    std::string socket_;
+    std::optional<SwayBindingRecord> record_;
     bool listening_ = false;
     SwayWindowList windows_;
     SwayKeyboard keyboard_;

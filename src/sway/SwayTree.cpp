@@ -1,6 +1,7 @@
 #include "sway/SwayTree.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "linux/ScaledScreen.h"
 
@@ -10,24 +11,71 @@ namespace {
 
 using nlohmann::json;
 
-Rect rectOf(const json& node, const char* key) {
-    const json& r = node.contains(key) && node[key].is_object() ? node[key] : json::object();
-    return {r.value("x", 0.0f), r.value("y", 0.0f), r.value("width", 0.0f),
-            r.value("height", 0.0f)};
+// Sway's records read with their types checked: a field of another type counts as
+// absent (json's own `value` would throw, and a huge number cast to an integer is
+// undefined).
+
+const json* fieldOf(const json& node, const char* key) {
+    if (!node.is_object()) return nullptr;
+    const auto it = node.find(key);
+    return it == node.end() ? nullptr : &*it;
+}
+
+double numberOf(const json& node, const char* key, double otherwise = 0) {
+    const json* f = fieldOf(node, key);
+    return f && f->is_number() ? f->get<double>() : otherwise;
+}
+
+/// An integer field within [low, high]; else `otherwise`.
+std::int64_t integerOf(const json& node, const char* key, std::int64_t otherwise,
+                       std::int64_t low = INT32_MIN, std::int64_t high = UINT32_MAX) {
+    const json* f = fieldOf(node, key);
+    if (!f || !f->is_number_integer()) return otherwise;
+    if (f->is_number_unsigned())
+        return f->get<std::uint64_t>() <= static_cast<std::uint64_t>(high)
+                   ? static_cast<std::int64_t>(f->get<std::uint64_t>())
+                   : otherwise;
+    const auto n = f->get<std::int64_t>();
+    return n >= low && n <= high ? n : otherwise;
+}
+
+bool flagOf(const json& node, const char* key, bool otherwise) {
+    const json* f = fieldOf(node, key);
+    return f && f->is_boolean() ? f->get<bool>() : otherwise;
 }
 
 std::string textOf(const json& node, const char* key) {
-    return node.contains(key) && node[key].is_string() ? node[key].get<std::string>() : "";
+    const json* f = fieldOf(node, key);
+    return f && f->is_string() ? f->get<std::string>() : "";
+}
+
+/// A coordinate or size; one beyond what any screen has counts as 0.
+float lengthOf(const json& node, const char* key) {
+    const double n = numberOf(node, key);
+    return n > -1e7 && n < 1e7 ? static_cast<float>(n) : 0.0f;
+}
+
+Rect rectOf(const json& node, const char* key) {
+    static const json kNone = json::object();
+    const json* f = fieldOf(node, key);
+    const json& r = f && f->is_object() ? *f : kNone;
+    return {lengthOf(r, "x"), lengthOf(r, "y"), lengthOf(r, "width"), lengthOf(r, "height")};
+}
+
+std::int64_t idOf(const json& node) {
+    return integerOf(node, "id", -1);
 }
 
 const json& childrenOf(const json& node, const char* key) {
     static const json kNone = json::array();
-    return node.contains(key) && node[key].is_array() ? node[key] : kNone;
+    const json* f = fieldOf(node, key);
+    return f && f->is_array() ? *f : kNone;
 }
 
 bool isView(const json& node) {
-    return node.contains("pid") && node["pid"].is_number() &&
-           (node.value("type", "") == "con" || node.value("type", "") == "floating_con") &&
+    const json* pid = fieldOf(node, "pid");
+    const std::string type = textOf(node, "type");
+    return pid && pid->is_number() && (type == "con" || type == "floating_con") &&
            childrenOf(node, "nodes").empty();
 }
 
@@ -36,14 +84,23 @@ bool isView(const json& node) {
 std::vector<const json*> inFocusOrder(const json& container, const char* key) {
     std::vector<const json*> ordered;
     const json& children = childrenOf(container, key);
-    for (const json& id : childrenOf(container, "focus"))
-        for (const json& child : children)
-            if (child.value("id", -1) == id) ordered.push_back(&child);
-    for (const json& child : children)
-        if (std::find(ordered.begin(), ordered.end(), &child) == ordered.end())
-            ordered.push_back(&child);
+    std::vector<bool> taken(children.size(), false);
+    for (const json& id : childrenOf(container, "focus")) {
+        if (!id.is_number_integer()) continue;
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (!taken[i] && idOf(children[i]) == id.get<std::int64_t>()) {
+                ordered.push_back(&children[i]);
+                taken[i] = true;
+            }
+    }
+    for (std::size_t i = 0; i < children.size(); ++i)
+        if (!taken[i]) ordered.push_back(&children[i]);
     return ordered;
 }
+
+/// Deeper containers are no layout of sway's (its own nest a few levels): they are left
+/// out, and the walk's recursion stays bounded.
+constexpr int kDeepestContainer = 64;
 
 }  // namespace
 
@@ -57,10 +114,10 @@ Rect SwayOutput::toDevice(const Rect& r) const {
 
 std::optional<SwayOutput> SwayTree::outputOf(const json& o) {
     const std::string name = textOf(o, "name");
-    if (!o.value("active", true) || name.empty() || name == "__i3") return std::nullopt;
-    const double scale =
-        o.contains("scale") && o["scale"].is_number() ? o["scale"].get<double>() : 1.0;
-    return SwayOutput{name, rectOf(o, "rect"), scale > 0 ? scale : 1.0, o.value("focused", false)};
+    if (!flagOf(o, "active", true) || name.empty() || name == "__i3") return std::nullopt;
+    const double scale = numberOf(o, "scale", 1.0);
+    return SwayOutput{name, rectOf(o, "rect"), scale > 0 && scale <= 16 ? scale : 1.0,
+                      flagOf(o, "focused", false)};
 }
 
 std::vector<SwayOutput> SwayTree::outputsOf(const json& outputs) {
@@ -78,28 +135,31 @@ struct SwayTree::Walk {
 
     void add(const json& view, bool onScreen) {
         WindowInfo info;
-        info.number = static_cast<std::uint32_t>(view.value("id", 0));
-        const auto pid = view["pid"].get<std::int64_t>();
+        info.number = static_cast<std::uint32_t>(integerOf(view, "id", 0, 0, INT32_MAX));
+        const std::int64_t pid = integerOf(view, "pid", 0, 0, INT32_MAX);
         info.ownerPID =
             pid > 0 ? static_cast<std::int32_t>(pid) : -static_cast<std::int32_t>(info.number);
         std::string owner = textOf(view, "app_id");
-        if (owner.empty() && view.contains("window_properties"))
-            owner = textOf(view["window_properties"], "class");
+        if (const json* properties = fieldOf(view, "window_properties");
+            owner.empty() && properties)
+            owner = textOf(*properties, "class");
         if (!owner.empty()) info.ownerName = owner;
-        if (view.contains("name") && view["name"].is_string()) info.title = textOf(view, "name");
+        if (const json* name = fieldOf(view, "name"); name && name->is_string())
+            info.title = name->get<std::string>();
         Rect frame = rectOf(view, "rect");
         const float title = rectOf(view, "deco_rect").height;
         frame.y -= title;
         frame.height += title;
         info.bounds = output ? output->toDevice(frame) : frame;
-        info.onScreen = onScreen && view.value("visible", true);
-        if (view.value("focused", false)) focused = info.number;
+        info.onScreen = onScreen && flagOf(view, "visible", true);
+        if (flagOf(view, "focused", false)) focused = info.number;
         windows.push_back(std::move(info));
     }
 
     /// A tiled container and what it holds, in focus order; in a tabbed or stacked
     /// container only the tab in front shows.
-    void tiled(const json& node, bool onScreen) {
+    void tiled(const json& node, bool onScreen, int depth = 0) {
+        if (depth > kDeepestContainer) return;
         if (isView(node)) {
             add(node, onScreen);
             return;
@@ -108,7 +168,7 @@ struct SwayTree::Walk {
         const bool oneShows = layout == "tabbed" || layout == "stacked";
         bool first = true;
         for (const json* child : inFocusOrder(node, "nodes")) {
-            tiled(*child, onScreen && (!oneShows || first));
+            tiled(*child, onScreen && (!oneShows || first), depth + 1);
             first = false;
         }
     }
@@ -134,12 +194,13 @@ struct SwayTree::Walk {
             std::rotate(windows.begin() + static_cast<std::ptrdiff_t>(start), full, full + 1);
     }
 
-    static bool isFullscreen(const json& node, std::uint32_t number) {
-        if (node.value("id", -1) == static_cast<std::int64_t>(number))
-            return node.value("fullscreen_mode", 0) != 0;
+    static bool isFullscreen(const json& node, std::uint32_t number, int depth = 0) {
+        if (depth > kDeepestContainer) return false;
+        if (idOf(node) == static_cast<std::int64_t>(number))
+            return integerOf(node, "fullscreen_mode", 0) != 0;
         for (const char* key : {"nodes", "floating_nodes"})
             for (const json& child : childrenOf(node, key))
-                if (isFullscreen(child, number)) return true;
+                if (isFullscreen(child, number, depth + 1)) return true;
         return false;
     }
 };
@@ -148,13 +209,13 @@ std::vector<WindowInfo> SwayTree::windowsOf(const json& tree, std::uint32_t& foc
     Walk walk;
     // The focused output first: the root's focus list names it first.
     for (const json* node : inFocusOrder(tree, "nodes")) {
-        if (node->value("type", "") != "output") continue;
+        if (textOf(*node, "type") != "output") continue;
         const std::optional<SwayOutput> output = outputOf(*node);
         if (!output) continue;  // the scratchpad's, or one that is off
         walk.output = &*output;
         const std::string current = textOf(*node, "current_workspace");
         for (const json& ws : childrenOf(*node, "nodes"))
-            if (ws.value("type", "") == "workspace" && textOf(ws, "name") == current)
+            if (textOf(ws, "type") == "workspace" && textOf(ws, "name") == current)
                 walk.workspace(ws);
         walk.output = nullptr;
     }

@@ -10,7 +10,13 @@ std::optional<std::vector<WindowInfo>> SwayWindowList::allWindows() {
     if (perTurn_ && windows_) return windows_;
     std::optional<nlohmann::json> tree = ipc_.request(SwayIpc::kGetTree);
     if (!tree) return std::nullopt;
-    std::vector<WindowInfo> windows = SwayTree::windowsOf(*tree, focused_);
+    std::vector<WindowInfo> windows;
+    // Where the JSON library could throw: a tree it cannot read is no window list.
+    try {
+        windows = SwayTree::windowsOf(*tree, focused_);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
     std::erase_if(windows, [this](const WindowInfo& w) { return exclude_ && exclude_(w); });
     if (perTurn_) windows_ = windows;
     return windows;

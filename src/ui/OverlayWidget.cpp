@@ -160,6 +160,17 @@ void OverlayWidget::paintEvent(QPaintEvent*) {
     for (const auto& sub : view.subviews()) paintPanels(p, *sub, {0, 0}, 1.0);
 }
 
+QImage OverlayWidget::paintedPanels(const QRectF& area) {
+    QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (!window_ || image.isNull()) return image;
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-area.topLeft());
+    for (const auto& sub : window_->contentView().subviews()) paintPanels(p, *sub, {0, 0}, 1.0);
+    return image;
+}
+
 void OverlayWidget::paintPanels(QPainter& p, const ViewNode& view, QPointF origin, qreal opacity) {
     if (view.hidden()) return;
     opacity *= view.alpha();

@@ -38,6 +38,10 @@ public:
     /// Where each visible panel lies, in device pixels from the tree's top-left corner.
     std::vector<QRectF> panelRects() const;
 
+    /// The visible panels painted alone, as `paintEvent` paints them, on a transparent
+    /// image of `area` (device pixels from the tree's top-left corner, as `panelRects`).
+    QImage paintedPanels(const QRectF& area);
+
     /// The image as Qt draws it; a named icon at `size` pixels.
     static QImage imageOf(const PlatformImage* image, int size = 64);
 

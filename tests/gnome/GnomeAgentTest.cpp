@@ -124,9 +124,41 @@ protected:
         ASSERT_EQ(connected.rfind("failed", 0), std::string::npos) << connected;
     }
 
+    /// Brings the window forward through the extension and waits until it is in front.
+    void bringForward(const std::string& title) {
+        const std::optional<ShellWindow> w = windowTitled(QString::fromStdString(title));
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(kivrel("Activate", {QVariant::fromValue(w->id)}).arguments().value(0).toBool());
+        ASSERT_TRUE(waitFor([&] { return frontTitle() == QString::fromStdString(title); }));
+    }
+
+    /// Presses and lets go of a chord, and waits until the selection it opened is over.
+    void selectionByChord(uint key) {
+        const std::size_t deactivations = linesSaying("deactivateOverlay");
+        const std::size_t activations = linesSaying("ActivateOverlay");
+        const std::size_t taken = linesSaying("GNOME Shell gave the agent the keyboard");
+        ASSERT_NO_FATAL_FAILURE(keys({kCtrl, kAlt, key}, true));
+        ASSERT_NO_FATAL_FAILURE(expectLogLine("ActivateOverlay", activations));
+        // Modifiers let go before the shell hands over the keyboard would be heard only
+        // with the next key.
+        ASSERT_NO_FATAL_FAILURE(expectLogLine("GNOME Shell gave the agent the keyboard", taken));
+        ASSERT_NO_FATAL_FAILURE(keys({key, kAlt, kCtrl}, false));
+        ASSERT_NO_FATAL_FAILURE(expectLogLine("deactivateOverlay", deactivations));
+    }
+
     fs::path agentPath_;
     Process agent_;
 };
+
+/// Where the screenshots are sampled around a frame: `d` pixels inside (d > 0) or
+/// outside (d < 0) the middle of each edge.
+std::vector<QPoint> acrossEdges(const ShellWindow& w, int d) {
+    const int midX = w.x + w.width / 2, midY = w.y + w.height / 2;
+    return {{w.x + d, midY},
+            {w.x + w.width - 1 - d, midY},
+            {midX, w.y + d},
+            {midX, w.y + w.height - 1 - d}};
+}
 
 TEST_F(GnomeAgentTest, AChordStartsTheSelectionArrowsMoveItAndLettingGoBringsItForward) {
     ASSERT_NO_FATAL_FAILURE(threeWindows());
@@ -173,6 +205,157 @@ TEST_F(GnomeAgentTest, AChordStartsTheSelectionArrowsMoveItAndLettingGoBringsItF
         // The keyboard is the session's again, and nothing came forward after.
         ASSERT_NO_FATAL_FAILURE(expectLogLine("GNOME Shell has the keyboard back", given));
         EXPECT_EQ(frontTitle(), front);
+    }
+}
+
+class GnomeOverlayTest : public GnomeAgentTest {
+protected:
+    GnomeOverlayTest() { monitors_ = {"1440x900", "1280x800"}; }
+};
+
+TEST_F(GnomeOverlayTest, TheOutlineLiesOnTheSelectedWindowsVisibleFrameOnEitherMonitor) {
+    // A terminal in front on the first monitor; to its right a GTK window with a header
+    // bar, whose shadow lies outside its visible frame.
+    ASSERT_NO_FATAL_FAILURE(addFoot("front", 500, 300));
+    const std::pair<int, int> size = addGtkWindow("gtk", 400, 250);
+    ASSERT_GT(size.first, 0);
+    ASSERT_NO_FATAL_FAILURE(place("front", 100, 300));
+    ASSERT_NO_FATAL_FAILURE(installAgent());
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    ASSERT_NO_FATAL_FAILURE(startKeys());
+    struct Case {
+        const char* name;
+        int x, y;      // where the GTK window goes
+        bool animate;  // the shell glides the outline from the terminal to it
+    };
+    for (const Case& c : {Case{"the same monitor", 800, 250, false},
+                          Case{"the second monitor, gliding", 1800, 200, true}}) {
+        SCOPED_TRACE(c.name);
+        FilePreferences settings;
+        settings.setValue("AnimateOverlay", Value::boolean(c.animate), "org.kivrel.Kivrel");
+        ASSERT_TRUE(settings.synchronize("org.kivrel.Kivrel"));
+        ASSERT_NO_FATAL_FAILURE(place("gtk", c.x, c.y));
+        ASSERT_NO_FATAL_FAILURE(bringForward("front"));
+        const ShellWindow gtk = *windowTitled("gtk");
+        ASSERT_EQ(std::pair(gtk.width, gtk.height), size) << "the list holds the visible frame";
+        const QImage before = screenshot();
+
+        // Ctrl+Alt+Right opens the selection on the terminal and moves it to the GTK window.
+        const std::string outline = "GNOME Shell shows the overlay on (" + std::to_string(gtk.x) +
+                                    ", " + std::to_string(gtk.y) + ", " +
+                                    std::to_string(gtk.width) + ", " + std::to_string(gtk.height) +
+                                    ")";
+        const std::size_t shown = linesSaying(outline);
+        const std::size_t taken = linesSaying("GNOME Shell gave the agent the keyboard");
+        ASSERT_NO_FATAL_FAILURE(keys({kCtrl, kAlt, kRight}, true));
+        ASSERT_NO_FATAL_FAILURE(expectLogLine(outline, shown));
+        ASSERT_NO_FATAL_FAILURE(expectLogLine("GNOME Shell gave the agent the keyboard", taken));
+        ASSERT_NO_FATAL_FAILURE(keys({kRight}, false));
+        if (c.animate) {
+            // The first scene shows at once; back to the terminal and again to the GTK
+            // window, the shell glides.
+            const ShellWindow front = *windowTitled("front");
+            const std::string back = "GNOME Shell shows the overlay on (" +
+                                     std::to_string(front.x) + ", " + std::to_string(front.y) +
+                                     ", " + std::to_string(front.width) + ", " +
+                                     std::to_string(front.height) + ") easing over 100 ms";
+            const std::size_t backs = linesSaying(back);
+            const std::size_t glides = linesSaying(outline + " easing over 100 ms");
+            ASSERT_NO_FATAL_FAILURE(chord({kLeft}));
+            ASSERT_NO_FATAL_FAILURE(expectLogLine(back, backs));
+            ASSERT_NO_FATAL_FAILURE(chord({kRight}));
+            ASSERT_NO_FATAL_FAILURE(expectLogLine(outline + " easing over 100 ms", glides));
+        }
+        const std::string onFrame = "outline " + std::to_string(gtk.x) + " " +
+                                    std::to_string(gtk.y) + " " + std::to_string(gtk.width) + " " +
+                                    std::to_string(gtk.height);
+        // A glide ends on the frame with the old panel gone: the shell's actors are read
+        // again (each reading a round trip to the shell) until they are still.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::vector<std::string> actors = overlayActors();
+        while ((actors.size() != 2 || actors[0] != onFrame) &&
+               std::chrono::steady_clock::now() < end)
+            actors = overlayActors();
+        ASSERT_EQ(actors.size(), 2u) << testing::PrintToString(actors);
+        EXPECT_EQ(actors[0], onFrame);
+        const QImage during = screenshot();
+        for (const int d : {1, 3})
+            for (const QPoint& p : acrossEdges(gtk, d))
+                EXPECT_NE(during.pixel(p), before.pixel(p))
+                    << d << " px inside, at " << p.x() << ", " << p.y();
+        for (const int d : {2, 8})
+            for (const QPoint& p : acrossEdges(gtk, -d))
+                EXPECT_EQ(during.pixel(p), before.pixel(p))
+                    << d << " px outside, at " << p.x() << ", " << p.y();
+        // The panel lies inside the frame.
+        int px = 0, py = 0, pw = 0, ph = 0;
+        std::string name;
+        std::istringstream(actors[1]) >> name >> px >> py >> pw >> ph;
+        EXPECT_EQ(name, "panel");
+        EXPECT_TRUE(pw > 0 && px >= gtk.x && px + pw <= gtk.x + gtk.width && py >= gtk.y &&
+                    py + ph <= gtk.y + gtk.height)
+            << actors[1];
+
+        // Letting go brings the GTK window forward, and nothing of Kivrel's stays.
+        const std::size_t hidden = linesSaying("GNOME Shell took the overlay away");
+        ASSERT_NO_FATAL_FAILURE(keys({kAlt, kCtrl}, false));
+        ASSERT_NO_FATAL_FAILURE(expectLogLine("GNOME Shell took the overlay away", hidden));
+        EXPECT_TRUE(waitFor([&] { return frontTitle() == "gtk"; })) << agentLog();
+        EXPECT_TRUE(overlayActors().empty());
+    }
+}
+
+TEST_F(GnomeAgentTest, StartedBeforeTheExtensionTheAgentSaysSoAndWorksOnceItIsEnabled) {
+    ASSERT_NO_FATAL_FAILURE(addFoot("left", 500, 300));
+    ASSERT_NO_FATAL_FAILURE(addFoot("right", 500, 300));
+    ASSERT_NO_FATAL_FAILURE(place("left", 100, 300));
+    ASSERT_NO_FATAL_FAILURE(place("right", 800, 300));
+    ASSERT_NO_FATAL_FAILURE(bringForward("left"));
+    ASSERT_NO_FATAL_FAILURE(setExtensionEnabled(false));
+    ASSERT_NO_FATAL_FAILURE(installAgent());
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    ASSERT_NO_FATAL_FAILURE(expectLogLine("gnome-extensions enable kivrel@kivrel.org", 0));
+
+    ASSERT_NO_FATAL_FAILURE(setExtensionEnabled(true));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine("GNOME Shell's Kivrel extension is there", 0));
+    ASSERT_NO_FATAL_FAILURE(startKeys());
+    ASSERT_NO_FATAL_FAILURE(selectionByChord(kRight));
+    EXPECT_TRUE(waitFor([&] { return frontTitle() == "right"; })) << agentLog();
+    // Told once in the terminal and once in the log.
+    EXPECT_EQ(linesSaying("KivrelAgent: Kivrel's GNOME Shell extension is not running"), 1u);
+    EXPECT_EQ(linesSaying("Kivrel agent: Kivrel's GNOME Shell extension is not running"), 1u);
+}
+
+TEST_F(GnomeAgentTest, TheChordsGoWhenTheAgentEndsAndWhenTheExtensionIsDisabled) {
+    ASSERT_NO_FATAL_FAILURE(addFoot("terminal", 500, 300));
+    ASSERT_NO_FATAL_FAILURE(installAgent());
+    ASSERT_NO_FATAL_FAILURE(startKeys());
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"SIGTERM", [&] { agent_.stop(); }},
+        {"the extension disabled", [&] { setExtensionEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(bringForward("terminal"));
+        ASSERT_NO_FATAL_FAILURE(startAgent());
+        // The agent's chord opens a selection: GNOME's workspace switch is held back.
+        ASSERT_NO_FATAL_FAILURE(selectionByChord(kRight));
+        ASSERT_TRUE(windowTitled("terminal")->onCurrentWorkspace);
+        ASSERT_NO_FATAL_FAILURE(c.end());
+        // No binding of Kivrel's is left in the shell (a removed one keeps its name with
+        // no action mode)...
+        EXPECT_EQ(eval("Object.entries(imports.ui.main.wm._allowedKeybindings)"
+                       "    .filter(([name, modes]) => name.startsWith('kivrel-') && modes)"
+                       "    .length"),
+                  "0");
+        // ... and GNOME has Ctrl+Alt+Right back: it switches to the empty workspace.
+        ASSERT_NO_FATAL_FAILURE(chord({kCtrl, kAlt, kRight}));
+        EXPECT_TRUE(waitFor([&] { return !windowTitled("terminal")->onCurrentWorkspace; }));
+        agent_.stop();
     }
 }
 

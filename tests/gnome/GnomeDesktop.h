@@ -23,6 +23,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QObject>
 #include <chrono>
 #include <cstring>
@@ -179,6 +182,10 @@ protected:
         ASSERT_EQ(run({"gsettings", "set", "org.gnome.shell", "enabled-extensions",
                        "['kivrel@kivrel.org', 'kivrel-test@kivrel.org']"}),
                   0);
+        // A key held while the test reads the screen does not repeat.
+        ASSERT_EQ(
+            run({"gsettings", "set", "org.gnome.desktop.peripherals.keyboard", "repeat", "false"}),
+            0);
         // Two workspaces from the start: GNOME's dynamic ones add the empty one after a
         // window only at a later frame, and Ctrl+Alt+Right would have nowhere to go.
         ASSERT_EQ(run({"gsettings", "set", "org.gnome.mutter", "dynamic-workspaces", "false"}), 0);
@@ -190,9 +197,10 @@ protected:
     /// The shell, ready once our extension's name is on the bus; the overview it opens
     /// at start closed.
     void startShell() {
-        shell_ = Process(
-            {"gnome-shell", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "1440x900"},
-            (folder_ / "shell.log").string());
+        std::vector<std::string> command{"gnome-shell", "--headless", "--wayland", "--no-x11"};
+        for (const std::string& monitor : monitors_)
+            command.insert(command.end(), {"--virtual-monitor", monitor});
+        shell_ = Process(command, (folder_ / "shell.log").string());
         ASSERT_EQ(run({"gdbus", "wait", "--session", "--timeout", "30", kService}), 0)
             << "the shell did not serve " << kService << ": " << shellLog();
         ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
@@ -204,6 +212,38 @@ protected:
     }
 
     std::string shellLog() { return readFile(folder_ / "shell.log"); }
+
+    /// The screen as the shell shows it (org.gnome.Shell.Screenshot, which the tests'
+    /// unsafe mode lets them call), in the stage's pixels.
+    QImage screenshot() {
+        const fs::path file = folder_ / ("screen-" + std::to_string(++screenshots_) + ".png");
+        const QDBusMessage reply =
+            call(message("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                         "org.gnome.Shell.Screenshot", "Screenshot",
+                         {false, false, QString::fromStdString(file.string())}));
+        EXPECT_TRUE(reply.arguments().value(0).toBool())
+            << reply.errorMessage().toStdString() << shellLog();
+        return QImage(QString::fromStdString(file.string()));
+    }
+
+    /// The overlay's actors on the stage that show ("outline X Y W H", "panel X Y W H"),
+    /// in stacking order; none when nothing of Kivrel's is on the stage.
+    std::vector<std::string> overlayActors() {
+        const std::string json = eval(
+            "const Main = imports.ui.main;"
+            "const group = Main.uiGroup.get_children().find(a => a.name === 'kivrel-overlay');"
+            "group ? group.get_children().filter(a => a.opacity > 0).map(a => {"
+            "    const [x, y] = a.get_transformed_position();"
+            "    const name = a.name.replace('kivrel-', '');"
+            "    return `${name} ${Math.round(x)} ${Math.round(y)} ${a.width} ${a.height}`;"
+            "}) : []");
+        std::vector<std::string> actors;
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+        EXPECT_TRUE(document.isArray()) << json;
+        for (const QJsonValue& actor : document.array())
+            actors.push_back(actor.toString().toStdString());
+        return actors;
+    }
 
     int run(const std::vector<std::string>& command) {
         return Process(command, (folder_ / "commands.log").string()).join();
@@ -397,6 +437,8 @@ protected:
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         keySession_ = reply.arguments().at(0).value<QDBusObjectPath>().path();
         ASSERT_EQ(call(keyMessage("Start", {})).type(), QDBusMessage::ReplyMessage);
+        // The first key event of a session is dropped: a throw-away Shift goes first.
+        ASSERT_NO_FATAL_FAILURE(chord({kShift}));
     }
 
     QDBusMessage keyMessage(const QString& method, const QList<QVariant>& arguments) {
@@ -460,6 +502,9 @@ protected:
     std::vector<QString> clients_;
     QString keySession_;
     HeardSignals heard_;
+    /// The virtual monitors the shell starts with (set before SetUp).
+    std::vector<std::string> monitors_{"1440x900"};
+    int screenshots_ = 0;
 };
 
 }  // namespace kivrel::test

@@ -245,6 +245,36 @@ TEST_F(OverlayTest, AnimatedMovesGlideInATenthOfASecond) {
     EXPECT_EQ(controller().window().frame(), (Rect{1000, 600, 300, 200}));
 }
 
+TEST_F(OverlayTest, ADisplayThatEasesItselfIsShownEachMovesEndAndAskedToEase) {
+    // Where the desktop glides the overlay itself (GNOME Shell), no frame-by-frame
+    // animation runs in the agent: the move's end is shown at once, with the glide's
+    // length; without "animate" nothing eases.
+    struct Case {
+        bool animate;
+        double easing;
+    };
+    for (const Case c : {Case{true, TBXWindowController::kMorphDuration}, Case{false, 0}}) {
+        SCOPED_TRACE(c.animate ? "animate" : "no animation");
+        s.display.setEasesItself(true);
+        s.setSetting(TBXAnimate, Value::boolean(c.animate));
+        activate();
+        const std::size_t before = s.display.easings().size();
+        tap(vk::RightArrow);
+        EXPECT_TRUE(controller().windowMorph() == nullptr ||
+                    !controller().windowMorph()->isAnimating());
+        EXPECT_EQ(controller().window().frame(), (Rect{400, 300, 500, 300}));
+        const std::vector<double> easings(s.display.easings().begin() + before,
+                                          s.display.easings().end());
+        ASSERT_FALSE(easings.empty());
+        EXPECT_EQ(easings.back(), c.easing);
+        EXPECT_EQ(controller().window().easing(), 0);  // asked for this move alone
+        EXPECT_EQ(controller().myOverlay().subviews().size(), 1u);
+        tap(vk::Escape);  // the front window stays in front for the next case
+        releaseModifiers();
+        s.advance(0.5);
+    }
+}
+
 TEST_F(OverlayTest, ShowsTheWindowsContentWhenAsked) {
     s.setSetting(TBXShowContent, Value::boolean(true));
     activate();

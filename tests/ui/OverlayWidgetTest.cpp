@@ -1,5 +1,6 @@
 // The overlay's Qt views, drawn offscreen: the outline, the tint, the panel's size with
-// real font metrics, and the shaped window without a compositing manager.
+// real font metrics, the shaped window without a compositing manager, and the scene handed
+// over to a desktop that draws the overlay itself.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include "sim/MemoryPreferences.h"
 #include "sim/SimDesktop.h"
 #include "sim/SimProcesses.h"
+#include "ui/DrawnOverlayDisplay.h"
 #include "ui/HUDPalette.h"
 #include "ui/OverlayWidget.h"
 #include "ui/QtTextMeasurer.h"
@@ -75,6 +77,70 @@ TEST_F(OverlayWidgetTest, WithoutCompositingOnlyTheOutlineAndPanelsShow) {
     EXPECT_FALSE(mask.contains(QPoint(20, 50)));  // tint area: left out
     ASSERT_EQ(widget.panelRects().size(), 1u);
     EXPECT_EQ(widget.panelRects()[0], QRectF(60, 12, 80, 76));
+}
+
+/// A desktop that draws the overlay, recording what it is handed.
+struct RecordingDesktop : DrawnOverlay, Screens {
+    std::vector<Scene> shown;
+    int hidden = 0;
+    bool show(const Scene& scene) override {
+        shown.push_back(scene);
+        return true;
+    }
+    void hide() override { ++hidden; }
+    float scaleAt(const Rect&) override { return 1; }
+    float mainScreenHeight() override { return 900; }
+    std::vector<Rect> screenFrames() override { return {{0, 0, 1440, 900}}; }
+};
+
+TEST(DrawnOverlayDisplay, HandsOverTheWindowsFrameColoursAndThePanelAsTheOverlayPaintsIt) {
+    RecordingDesktop desktop;
+    DrawnOverlayDisplay display(desktop, desktop);
+    auto view = std::make_shared<TBXOverlayView>();
+    TBXTransparentWindow window(display, view);
+    // An overlay widened by 10 on each side around a window at (110, 200) 180x150 from
+    // the screen's bottom: (110, 550) from its top. Its panel lies 12 above the bottom.
+    window.setFrame({100, 200, 200, 150}, false);
+    view->setXInset(10);
+    view->setFrameColor({1, 0, 0, 1});
+    auto container = std::make_shared<ViewNode>();
+    auto panel = std::make_shared<TBXHUDView>();
+    panel->setFrame({0, 0, 80, 76});
+    container->setFrame({60, 12, 80, 76});
+    container->addSubview(panel);
+    view->addSubview(container);
+
+    window.orderFront();
+    window.setEasing(0.1);
+    window.display();  // two redraws in one turn: handed over once
+    display.flush();
+    ASSERT_EQ(desktop.shown.size(), 1u);
+    const DrawnOverlay::Scene& scene = desktop.shown[0];
+    EXPECT_EQ(scene.window, (Rect{110, 550, 180, 150}));
+    EXPECT_EQ(scene.stroke, view->strokeColor());
+    EXPECT_EQ(scene.fill, view->fillColor());
+    EXPECT_EQ(scene.easing, 0) << "the first scene has nothing to ease from";
+    ASSERT_TRUE(scene.panel);
+    EXPECT_EQ(scene.panel->frame, (Rect{160, 612, 80, 76}));
+    ASSERT_EQ(std::pair(scene.panel->width, scene.panel->height), std::pair(80, 76));
+    // The panel's own drawing: a dark grey, two-thirds opaque, rounded at its corners.
+    const QColor middle = QColor::fromRgba(scene.panel->pixels[38 * 80 + 40]);
+    EXPECT_NEAR(middle.alphaF(), 0.65, 0.02);
+    EXPECT_EQ(QColor::fromRgba(scene.panel->pixels[0]).alpha(), 0);
+
+    // The same scene is not handed over again; a move is, with its easing.
+    window.display();
+    display.flush();
+    EXPECT_EQ(desktop.shown.size(), 1u);
+    window.setFrame({400, 200, 200, 150});
+    display.flush();
+    ASSERT_EQ(desktop.shown.size(), 2u);
+    EXPECT_EQ(desktop.shown[1].easing, 0.1);
+    EXPECT_EQ(desktop.shown[1].window, (Rect{410, 550, 180, 150}));
+
+    window.orderOut();
+    display.flush();
+    EXPECT_EQ(desktop.hidden, 1);
 }
 
 TEST(PanelWithQtFonts, GrowsWithItsTextsAndKeepsTheIconSize) {

@@ -119,6 +119,8 @@ TEST(GnomeRecords, TheAgentReadsWhatTheInterfaceFileDeclares) {
         {"SetChords", "as"},
         {"BeginKeyboard", "b"},
         {"EndKeyboard", ""},
+        {"ShowOverlay", "b"},
+        {"HideOverlay", ""},
     };
     for (const auto& [member, signature] : read) {
         ASSERT_TRUE(declared.count(member)) << member;

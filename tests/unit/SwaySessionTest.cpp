@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -93,10 +95,12 @@ protected:
         session_ = std::make_unique<SwaySession>(SwayIpc::adopt(requests[0]),
                                                  SwayIpc::adopt(events[0]), 4242, nullptr);
         ASSERT_TRUE(session_->listening());
+        beforeConnect();
         keys_ = std::make_shared<std::vector<std::int32_t>>(
             std::vector<std::int32_t>{vk::RightArrow, vk::LeftArrow});
-        session_->connect(
-            {keys_, [] { return true; }, [] { return kEventFlagControl | kEventFlagAlternate; }});
+        session_->connect({keys_, [] { return true; },
+                           [] { return kEventFlagControl | kEventFlagAlternate; },
+                           [this] { return modifiersAlone_; }});
         KeyboardTaps& keyboard = *session_->services().keyboard;
         for (KeyEventType type : {kKeyDown, kFlagsChanged})
             taps_.push_back(keyboard.createTap(type, false, [this](const KeyEvent& e) {
@@ -104,6 +108,7 @@ protected:
                 return true;
             }));
     }
+    virtual void beforeConnect() {}
     void TearDown() override {
         session_.reset();
         sway_.reset();
@@ -120,11 +125,32 @@ protected:
     std::shared_ptr<std::vector<std::int32_t>> keys_;
     std::vector<std::unique_ptr<EventTap>> taps_;
     std::vector<KeyEvent> heard_;
+    bool modifiersAlone_ = true;
 };
 
 TEST_F(SwaySessionTest, ConnectingInstallsTheBindingsAndTheOverlayRule) {
-    EXPECT_EQ(sway_->countOf("nop kivrel key"), 2u);
+    // Each key and its release twin.
+    EXPECT_EQ(sway_->countOf("nop kivrel key "), 2u);
+    EXPECT_EQ(sway_->countOf("nop kivrel keyup "), 2u);
+    EXPECT_EQ(sway_->countOf("nop kivrel flags"), 4u);
+    EXPECT_EQ(sway_->countOf("nop kivrel release"), 4u);
     EXPECT_EQ(sway_->countOf("for_window"), 1u);
+}
+
+TEST_F(SwaySessionTest, StartingAtTheFirstCommandKeyBindsNoModifierAlone) {
+    modifiersAlone_ = false;
+    session_->beforeSleep();
+    // The modifiers' bindings go and are not bound again; the keys come back as they were.
+    EXPECT_EQ(sway_->countOf("unbindsym --no-repeat Ctrl+Alt_L"), 1u);
+    EXPECT_EQ(sway_->countOf("nop kivrel flags"), 4u);
+    EXPECT_EQ(sway_->countOf("nop kivrel key "), 4u);
+    // A command key with the modifiers starts the selection: the modifiers, then the key.
+    send(SwayIpc::kBindingEvent, R"({"change":"run","binding":{"command":"nop kivrel key 123",)"
+                                 R"("event_state_mask":["Control","Mod1"],"symbol":"Left"}})");
+    session_->dispatch();
+    ASSERT_EQ(heard_.size(), 2u);
+    EXPECT_EQ(heard_[0].flags, kEventFlagControl | kEventFlagAlternate);
+    EXPECT_EQ(heard_[1].keyCode, vk::LeftArrow);
 }
 
 TEST_F(SwaySessionTest, EventsReachTheKeyboardOrEndTheSession) {
@@ -151,7 +177,7 @@ TEST_F(SwaySessionTest, EventsReachTheKeyboardOrEndTheSession) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         heard_.clear();
-        const std::size_t bindings = sway_->countOf("nop kivrel key");
+        const std::size_t bindings = sway_->countOf("nop kivrel key ");
         const std::size_t rules = sway_->countOf("for_window");
         send(c.type, c.payload);
         State state = State::kRunning;
@@ -159,7 +185,7 @@ TEST_F(SwaySessionTest, EventsReachTheKeyboardOrEndTheSession) {
         EXPECT_EQ(state, c.state);
         const bool reload = std::string(c.name) == "a reloaded configuration";
         // A reload drops what the agent added: the bindings and the rule come again.
-        EXPECT_EQ(sway_->countOf("nop kivrel key") - bindings, reload ? 2u : 0u);
+        EXPECT_EQ(sway_->countOf("nop kivrel key ") - bindings, reload ? 2u : 0u);
         EXPECT_EQ(sway_->countOf("for_window") - rules, reload ? 1u : 0u);
         if (c.payload == binding) {
             // The modifiers held, then the key with them (sway tells no release apart).
@@ -172,6 +198,92 @@ TEST_F(SwaySessionTest, EventsReachTheKeyboardOrEndTheSession) {
             EXPECT_TRUE(heard_.empty());
         }
     }
+}
+
+TEST_F(SwaySessionTest, AHeldKeysBindingIsARepeatUntilItsReleaseOrAModifierChange) {
+    auto binding = [](const std::string& command) {
+        return std::string(R"({"change":"run","binding":{"command":"nop kivrel )") + command +
+               R"(","event_state_mask":["Control","Mod1"],"symbol":"Right"}})";
+    };
+    struct Step {
+        std::string command;
+        /// What the taps hear: 'f' flags, 'd' a press, 'r' a repeat.
+        std::string heard;
+    };
+    const Step steps[] =
+        {
+            {"key 124", "fd"},  // the modifiers first: the agent had not heard them
+            {"key 124", "r"},  {"key 124", "r"}, {"keyup 124", ""}, {"key 124", "d"},
+            {"key 123", "d"},  {"key 123", "r"}, {"key 124", "d"},  {"release", "f"},
+            {"key 124", "fd"},  // after a modifier change no key is held
+        };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        heard_.clear();
+        send(SwayIpc::kBindingEvent, binding(step.command));
+        session_->dispatch();
+        std::string heard;
+        for (const KeyEvent& e : heard_)
+            heard += e.type == kFlagsChanged ? 'f' : e.isRepeat ? 'r' : 'd';
+        EXPECT_EQ(heard, step.heard);
+    }
+    // The release twin of a modifier: none of the activation's set is held any more.
+    send(SwayIpc::kBindingEvent, binding("flags"));
+    send(SwayIpc::kBindingEvent, binding("release"));
+    heard_.clear();
+    session_->dispatch();
+    ASSERT_EQ(heard_.size(), 2u);
+    EXPECT_EQ(heard_[1].type, kFlagsChanged);
+    EXPECT_EQ(heard_[1].flags, 0u);
+}
+
+/// The session keeps the bindings' record in a runtime folder of the test's own, where an
+/// earlier agent left one.
+class SwaySessionRecordTest : public SwaySessionTest {
+protected:
+    void beforeConnect() override {
+        char pattern[] = "/tmp/kivrel-runtime-XXXXXX";
+        runtime_ = ::mkdtemp(pattern);
+        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        record_ = runtime_ + "/kivrel/sway-sway-ipc.1.2.sock.bindings";
+        std::filesystem::create_directories(runtime_ + "/kivrel");
+        std::ofstream(record_) << "unbindsym Ctrl+F1\nunbindsym Ctrl+Mod1+Escape\n";
+        session_->keepRecord("/run/user/1/sway-ipc.1.2.sock");
+    }
+    void TearDown() override {
+        SwaySessionTest::TearDown();
+        std::filesystem::remove_all(runtime_);
+    }
+    std::vector<std::string> recorded() {
+        std::vector<std::string> lines;
+        std::ifstream in(record_);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::string runtime_, record_;
+};
+
+TEST_F(SwaySessionRecordTest, LeftoversGoFirstAndTheRecordFollowsTheBindingsUntilTheEnd) {
+    const std::vector<std::string> commands = sway_->commands();
+    const auto at = [&](const std::string& command) {
+        return std::find(commands.begin(), commands.end(), command) - commands.begin();
+    };
+    const auto firstBinding =
+        std::find_if(commands.begin(), commands.end(),
+                     [](const std::string& c) { return c.rfind("bind", 0) == 0; }) -
+        commands.begin();
+    EXPECT_LT(at("unbindsym Ctrl+F1"), firstBinding);
+    EXPECT_LT(at("unbindsym Ctrl+Mod1+Escape"), firstBinding);
+    // One line per binding installed: eight for the modifiers and their twins, two for
+    // each key.
+    const std::vector<std::string> lines = recorded();
+    EXPECT_EQ(lines.size(), 12u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "unbindsym --release Ctrl+Mod1+Right"),
+              lines.end());
+    session_->end();
+    EXPECT_FALSE(std::filesystem::exists(record_));
+    EXPECT_EQ(sway_->countOf("unbindsym --release Ctrl+Mod1+Right"), 1u);
 }
 
 TEST_F(SwaySessionTest, SwayGoneEndsTheSessionWithOurWindows) {
@@ -187,6 +299,42 @@ TEST_F(SwaySessionTest, TheAgentsOwnWindowsAreFoundByTheirAppIdAndExactTitle) {
     EXPECT_EQ(sway_->countOf(R"(title="^Kivrel Tutorial$"] focus)"), 1u);
     EXPECT_TRUE(session_->placeOwnWindow(7, "Kivrel Tutorial", Rect{100, 120, 300, 200}));
     EXPECT_EQ(sway_->countOf("move absolute position 100 120"), 1u);
+}
+
+}  // namespace
+}  // namespace kivrel
+
+namespace kivrel {
+namespace {
+
+TEST(SwayKeyboardTest, KeysAreNamedAndBoundUnderSwaysOwnLayout) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    std::unique_ptr<SwayIpc> ipc = SwayIpc::adopt(pair[0]);
+    SwayKeyboard keyboard(*ipc);
+    auto inputs = [](const char* layout) {
+        return nlohmann::json::array({{{"type", "pointer"}, {"name", "mouse"}},
+                                      {{"type", "keyboard"}, {"xkb_active_layout_name", layout}}});
+    };
+    struct Case {
+        const char* reported;  // by get_inputs
+        const char* followed;  // the layout keys are named by afterwards
+        char16_t underKey;
+    };
+    const Case cases[] = {
+        {"German", "German", u'-'},
+        // A virtual keyboard's keymap of its own: the layout stays.
+        {"(unnamed)", "German", u'-'},
+        {"English (US)", "English (US)", u'/'},
+        {"German (no dead keys)", "German (no dead keys)", u'-'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        keyboard.followInputs(inputs(c.reported));
+        EXPECT_EQ(keyboard.layoutName(), c.followed);
+        EXPECT_EQ(keyboard.characterForKeyCode(vk::Slash), c.underKey);
+    }
+    ::close(pair[1]);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ public:
     /// an unscaled screen. The window list is in device pixels; the panel's texts and
     /// icon are sized in points, so that they read alike on every screen.
     virtual float backingScaleFactor(const Rect& frame) = 0;
+    /// True where the display glides and fades the overlay itself, at the screen's own
+    /// rate (GNOME Shell): the agent then shows each move's end and asks for an easing
+    /// (`TBXTransparentWindow::setEasing`) instead of animating frame by frame.
+    virtual bool easesItself() const { return false; }
 };
 
 }  // namespace kivrel

@@ -34,6 +34,10 @@ void TBXTransparentWindow::display() {
     display_.update(*this);
 }
 
+bool TBXTransparentWindow::displayEasesItself() const {
+    return display_.easesItself();
+}
+
 float TBXTransparentWindow::backingScaleFactor(const Rect& frame) const {
     const float scale = display_.backingScaleFactor(frame);
     return scale > 0 ? scale : 1.0f;

@@ -33,6 +33,12 @@ public:
     void display();
     /// The scale of the screen that shows most of `frame` (see OverlayDisplay).
     float backingScaleFactor(const Rect& frame) const;
+    /// Whether the display eases the overlay itself (see OverlayDisplay::easesItself).
+    bool displayEasesItself() const;
+    /// The seconds over which such a display eases from what it showed to the next
+    /// display; 0 for none.
+    double easing() const { return easing_; }
+    void setEasing(double seconds) { easing_ = seconds; }
 
     TBXOverlayView& contentView() const { return *content_; }
     const std::shared_ptr<TBXOverlayView>& contentViewPointer() const { return content_; }
@@ -43,6 +49,7 @@ private:
     Rect frame_;
     std::int32_t level_ = kFloatingWindowLevel;
     bool visible_ = false;
+    double easing_ = 0;
 };
 
 }  // namespace kivrel

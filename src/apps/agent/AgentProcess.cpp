@@ -53,6 +53,7 @@
 #include "qt/QtScreenCapture.h"
 #include "qt/QtWebProbe.h"
 #include "qt/QtWindowKeys.h"
+#include "ui/DrawnOverlayDisplay.h"
 #include "ui/HUDPalette.h"
 #include "ui/QtHighlightWindow.h"
 #include "ui/QtOverlayDisplay.h"
@@ -77,7 +78,7 @@ struct AgentProcess::Parts {
     std::unique_ptr<QtDesktop> desktop;
     std::unique_ptr<LinuxBundles> bundles;
     std::unique_ptr<QtTextMeasurer> text;
-    std::unique_ptr<QtOverlayDisplay> display;
+    std::unique_ptr<OverlayDisplay> display;
     std::unique_ptr<QtWebProbe> web;
     std::unique_ptr<QtSavePanels> savePanels;
     std::unique_ptr<QtScreenCapture> screenCapture;
@@ -255,10 +256,7 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
         [&session](std::uint32_t window, const std::string& title, const Rect& frame) {
             return session.placeOwnWindow(window, title, frame);
         });
-    p.display = std::make_unique<QtOverlayDisplay>(
-        *d.screens, [&session] { return session.overlayTranslucent(); });
-    if (session.overlayPlacement() == DesktopSession::OverlayPlacement::kCoveringOutput)
-        p.display->coverScreen([&session](const Rect& screen) { session.placeOverlay(screen); });
+    p.display = overlayDisplay();
 
     AgentServices services{*d.windowList,     *d.screens, *p.preferences,   *d.keyboard,
                            *d.keyboardLayout, *p.runLoop, *d.accessibility, *d.processes,
@@ -299,12 +297,26 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     return true;
 }
 
+std::unique_ptr<OverlayDisplay> AgentProcess::overlayDisplay() {
+    DesktopSession& session = *parts_->session;
+    const DesktopServices& d = session.services();
+    using Placement = DesktopSession::OverlayPlacement;
+    if (session.overlayPlacement() == Placement::kDrawnByDesktop && session.drawnOverlay())
+        return std::make_unique<DrawnOverlayDisplay>(*session.drawnOverlay(), *d.screens);
+    auto display = std::make_unique<QtOverlayDisplay>(
+        *d.screens, [&session] { return session.overlayTranslucent(); });
+    if (session.overlayPlacement() == Placement::kCoveringOutput)
+        display->coverScreen([&session](const Rect& screen) { session.placeOverlay(screen); });
+    return display;
+}
+
 void AgentProcess::listenToDesktop() {
     Parts& p = *parts_;
     DesktopSession& session = *p.session;
     session.connect(
         {p.keyHandler->downKeys(), [this] { return !parts_->runLoop->inModalMode(); },
-         [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); }});
+         [this] { return hKeyModsToCGEventParams(parts_->controller->modifierKeyMask()); },
+         [this] { return !parts_->controller->settings().hotKeyToActivate; }});
     // Keys typed into the agent's own windows (the overlay, where it takes the keyboard)
     // and their focus.
     p.windowKeys = std::make_unique<QtWindowKeys>(

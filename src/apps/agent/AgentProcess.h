@@ -7,6 +7,8 @@
 
 namespace kivrel {
 
+class OverlayDisplay;
+
 /// The running agent on a desktop of the table of desktops: opens its session on the
 /// desktop, makes sure it is the only agent of the session, builds the real platform
 /// services and the agent's logic on them, and runs until it is ended.
@@ -33,6 +35,9 @@ public:
 private:
     /// Opens the session on the desktop the table names for this session.
     bool openDesktop(std::string& error, int& exitCode);
+    /// The overlay's display: handed over to the desktop where it draws the overlay, else
+    /// a window of the agent's over the selected window or covering its output.
+    std::unique_ptr<OverlayDisplay> overlayDisplay();
     /// Connects the desktop to the logic, and its events to the event loop.
     void listenToDesktop();
     /// Ends the agent when its desktop's events say the desktop ended.

@@ -16,6 +16,7 @@
 #include "base/Constants.h"
 #include "desktops/DesktopTable.h"
 #include "qt/DBusURLEvents.h"
+#include "ui/FontSelection.h"
 
 namespace {
 
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
     // The agent draws on the desktop it works with, whatever the session prefers for Qt
     // programs; on Wayland its windows carry the agent's app id.
     setenv("QT_QPA_PLATFORM", desktop->qtPlatform, 1);
+    // The agent runs all day: Qt sees the faces it draws with, not every style installed.
+    const kivrel::FontSelection::Result fonts = kivrel::FontSelection::apply();
+    if (!fonts.ok()) std::cerr << "KivrelAgent: every installed font kept: " << fonts.error << "\n";
     QApplication application(argc, argv);
     if (desktop->wayland)
         QGuiApplication::setDesktopFileName(QString::fromLatin1(kivrel::TBXKVAgentID));

@@ -1,24 +1,32 @@
-// The entry point for GNOME Shell's legacy extension loader (GNOME 43): it hands the
-// shell's libraries to the service, which holds all of the logic.
+// The entry point for GNOME Shell's legacy extension loader (GNOME 43 and 44): it hands
+// the shell's libraries to the service, which holds all of the logic. The service is an
+// ES module, which this loader reaches through import(): the service starts once it has
+// loaded, unless the extension was disabled meanwhile.
 
 /* exported init, enable, disable */
 
-const {Gio, GLib, Meta, Shell, Clutter} = imports.gi;
+const {Gio, GLib, Meta, Shell, Clutter, St, Cogl} = imports.gi;
 const Main = imports.ui.main;
 const Me = imports.misc.extensionUtils.getCurrentExtension();
-const {KivrelService} = Me.imports.service;
 
 let service = null;
+let enabled = false;
 
 function init() {
 }
 
 function enable() {
-    service = new KivrelService({Gio, GLib, Meta, Shell, Clutter, Main}, Me.dir);
-    service.enable();
+    enabled = true;
+    import(Me.dir.get_child('service.js').get_uri()).then(({KivrelService}) => {
+        if (!enabled || service)
+            return;
+        service = new KivrelService({Gio, GLib, Meta, Shell, Clutter, St, Cogl, Main}, Me.dir);
+        service.enable();
+    }).catch(e => logError(e, 'Kivrel: the extension could not start'));
 }
 
 function disable() {
-    service.disable();
+    enabled = false;
+    service?.disable();
     service = null;
 }

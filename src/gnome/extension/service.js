@@ -2,22 +2,21 @@
 // the agent asks, over the D-Bus interface of org.kivrel.Shell1.xml. No navigation and
 // no settings live here; the agent decides, the shell carries it out.
 //
-// This file imports nothing: the entry point hands in the libraries and the shell's
-// Main, so that the legacy entry point of GNOME 43 and an ES-module one share it.
-// Everything enable() adds, disable() removes.
+// An ES module that imports nothing: the entry point hands in the libraries and the
+// shell's Main, so that both entry points share it, extension.js for the legacy loader
+// of GNOME 43 and 44 (which reaches it through import()) and extension-module.js, the
+// ES module GNOME 45 and later load. Everything enable() adds, disable() removes.
 
-/* exported KivrelService, parseAccelerator */
+const BUS_NAME = 'org.kivrel.Shell';
+const OBJECT_PATH = '/org/kivrel/Shell';
+const INTERFACE = 'org.kivrel.Shell1';
+const VERSION = 1;
 
-var BUS_NAME = 'org.kivrel.Shell';
-var OBJECT_PATH = '/org/kivrel/Shell';
-var INTERFACE = 'org.kivrel.Shell1';
-var VERSION = 1;
-
-var SCHEMA_ID = 'org.gnome.shell.extensions.kivrel';
-var CHORD_SLOTS = 32;
+const SCHEMA_ID = 'org.gnome.shell.extensions.kivrel';
+const CHORD_SLOTS = 32;
 
 // Where GNOME keeps the bindings that may already own one of the agent's chords.
-var GNOME_BINDING_SCHEMAS = [
+const GNOME_BINDING_SCHEMAS = [
     'org.gnome.desktop.wm.keybindings',
     'org.gnome.mutter.keybindings',
     'org.gnome.mutter.wayland.keybindings',
@@ -26,7 +25,7 @@ var GNOME_BINDING_SCHEMAS = [
 
 // Accelerator modifier names, as mutter's parser takes them, to bits of
 // Meta.VirtualModifier (what MetaKeyBinding.get_modifiers() answers).
-var MODIFIER_NAMES = {
+const MODIFIER_NAMES = {
     shift: 'SHIFT_MASK',
     control: 'CONTROL_MASK',
     ctrl: 'CONTROL_MASK',
@@ -44,7 +43,7 @@ var MODIFIER_NAMES = {
  * An accelerator ("<Control><Alt>Left") as {modifiers, key}: modifiers in
  * Meta.VirtualModifier bits, the key name in lower case; null when it is no accelerator.
  */
-function parseAccelerator(Meta, text) {
+export function parseAccelerator(Meta, text) {
     let modifiers = 0;
     let rest = text.trim();
     for (let match; (match = /^<([^<>]+)>/.exec(rest)); rest = rest.slice(match[0].length)) {
@@ -58,9 +57,9 @@ function parseAccelerator(Meta, text) {
     return {modifiers, key: rest.toLowerCase()};
 }
 
-var KivrelService = class KivrelService {
+export class KivrelService {
     /**
-     * @param {object} shell - Gio, GLib, Meta, Shell, Clutter and the shell's Main
+     * @param {object} shell - Gio, GLib, Meta, Shell, Clutter, St, Cogl and the shell's Main
      * @param {Gio.File} folder - the extension's folder (the interface file, schemas/)
      */
     constructor(shell, folder) {
@@ -78,12 +77,14 @@ var KivrelService = class KivrelService {
         this._conflicts = [];
         this._keyActor = null;
         this._grab = null;
+        this._overlay = null;
     }
 
     enable() {
         const {Gio} = this._shell;
         const [, xml] = this._folder.get_child(`${INTERFACE}.xml`).load_contents(null);
         this._chordSettings = this._makeChordSettings();
+        this._overlay = new KivrelOverlay(this._shell);
         this._connection = Gio.DBus.session;
         this._exported = Gio.DBusExportedObject.wrapJSObject(new TextDecoder().decode(xml), this);
         this._exported.export(this._connection, OBJECT_PATH);
@@ -124,6 +125,7 @@ var KivrelService = class KivrelService {
         this._exported = null;
         this._connection = null;
         this._chordSettings = null;
+        this._overlay = null;
     }
 
     // --- the interface --------------------------------------------------------------
@@ -190,6 +192,27 @@ var KivrelService = class KivrelService {
         invocation.return_value(null);
     }
 
+    ShowOverlayAsync([scene], invocation) {
+        const {GLib} = this._shell;
+        this._takeOwner(invocation.get_sender());
+        const values = {};
+        for (const [key, value] of Object.entries(scene))
+            values[key] = value instanceof GLib.Variant ? value.recursiveUnpack() : value;
+        let shown = false;
+        try {
+            shown = this._overlay.show(values);
+        } catch (e) {
+            logError(e, 'Kivrel: the overlay could not be shown');
+        }
+        invocation.return_value(new GLib.Variant('(b)', [shown]));
+    }
+
+    HideOverlayAsync(parameters, invocation) {
+        if (invocation.get_sender() === this._owner)
+            this._overlay.hide();
+        invocation.return_value(null);
+    }
+
     // --- the client that owns the chords and the keyboard ----------------------------
 
     _takeOwner(sender) {
@@ -202,11 +225,15 @@ var KivrelService = class KivrelService {
             Gio.BusNameWatcherFlags.NONE, null, () => this._release());
     }
 
-    /** Unbinds the owner's chords, gives the keyboard back and forgets the owner. */
+    /**
+     * Unbinds the owner's chords, gives the keyboard back, takes the overlay off the
+     * screen and forgets the owner.
+     */
     _release() {
         const {Gio} = this._shell;
         this._unbindChords();
         this._endKeyboard();
+        this._overlay?.hide();
         if (this._ownerWatch)
             Gio.bus_unwatch_name(this._ownerWatch);
         this._ownerWatch = 0;
@@ -327,7 +354,7 @@ var KivrelService = class KivrelService {
         if (this._grab)
             return true;
         const actor = new Clutter.Actor({reactive: true, name: 'kivrel-keyboard'});
-        Main.uiGroup.add_actor(actor);
+        Main.uiGroup.add_child(actor);
         // No binding of GNOME's runs while the action mode is NONE.
         const grab = Main.pushModal(actor, {actionMode: Shell.ActionMode.NONE});
         if ((grab.get_seat_state() & Clutter.GrabState.KEYBOARD) === 0) {
@@ -355,4 +382,116 @@ var KivrelService = class KivrelService {
         this._grab = null;
         this._keyActor = null;
     }
-};
+}
+
+/** A colour 0xRRGGBBAA as CSS. */
+export function cssColor(rgba) {
+    const byte = shift => (rgba >>> shift) & 0xff;
+    return `rgba(${byte(24)}, ${byte(16)}, ${byte(8)}, ${(byte(0) / 255).toFixed(3)})`;
+}
+
+/**
+ * The selection's overlay as shell actors above every window: the outline (a widget
+ * with a border, rounded top corners and a tinted inside) and the panel, an image of
+ * the pixels the agent painted. A scene replaces the one before, gliding the outline and
+ * fading the panels over its `ease` milliseconds (Clutter's easing, at the display's
+ * rate).
+ */
+export class KivrelOverlay {
+    constructor(shell) {
+        this._shell = shell;
+        this._group = null;
+        this._outline = null;
+        this._panel = null;
+    }
+
+    show(scene) {
+        const {Clutter, St, Main} = this._shell;
+        // A scene eases only from one on the screen.
+        const duration = this._group ? scene.ease ?? 0 : 0;
+        if (!this._group) {
+            this._group = new Clutter.Actor({name: 'kivrel-overlay', reactive: false});
+            Main.uiGroup.add_child(this._group);
+            this._outline = new St.Widget({name: 'kivrel-outline', reactive: false});
+            this._group.add_child(this._outline);
+        }
+        // Above everything the shell shows, the keyboard's actor of a selection included.
+        Main.uiGroup.set_child_above_sibling(this._group, null);
+        const mode = Clutter.AnimationMode.LINEAR;
+        const radius = scene['corner-radius'] ?? 0;
+        this._outline.style = `border: ${scene['line-width'] ?? 1}px solid ${cssColor(scene.stroke)};` +
+            `border-radius: ${radius}px ${radius}px 0 0;` +
+            `background-color: ${cssColor(scene.fill)};`;
+        const box = {x: scene.x, y: scene.y, width: scene.width, height: scene.height};
+        if (duration > 0) {
+            this._outline.remove_all_transitions();
+            this._outline.ease({...box, duration, mode});
+        } else {
+            this._outline.set(box);
+        }
+        this._showPanel(scene, duration, mode);
+        return true;
+    }
+
+    _showPanel(scene, duration, mode) {
+        const old = this._panel;
+        this._panel = scene['panel-file'] ? this._panelActor(scene) : null;
+        const place = {x: scene['panel-x'], y: scene['panel-y']};
+        if (this._panel && old && duration > 0) {
+            // The new panel comes from where the old one was; the old one goes with it.
+            this._panel.set({x: old.x, y: old.y, opacity: 0});
+            this._panel.ease({...place, opacity: 255, duration, mode});
+        } else if (this._panel) {
+            this._panel.set(place);
+        }
+        if (this._panel)
+            this._group.add_child(this._panel);
+        if (!old)
+            return;
+        old.remove_all_transitions();
+        if (duration > 0 && this._panel)
+            old.ease({...place, opacity: 0, duration, mode, onComplete: () => old.destroy()});
+        else
+            old.destroy();
+    }
+
+    /** The panel's pixels, read from the agent's file. */
+    _panelActor(scene) {
+        const {Gio, Clutter, St, Cogl} = this._shell;
+        const [bytes] = Gio.File.new_for_path(scene['panel-file']).load_bytes(null);
+        const width = scene['pixel-width'], height = scene['pixel-height'];
+        const stride = scene.stride;
+        if (!width || !height || bytes.get_size() < stride * height)
+            throw new Error(`the panel's file holds ${bytes.get_size()} bytes, not ${stride * height}`);
+        // QImage's premultiplied ARGB, 32-bit words in the machine's byte order.
+        const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+        const format = littleEndian ? Cogl.PixelFormat.BGRA_8888_PRE : Cogl.PixelFormat.ARGB_8888_PRE;
+        const content = St.ImageContent.new_with_preferred_size(width, height);
+        // Newer shells take the Cogl context first.
+        if (!this._setBytes(content, [bytes, format, width, height, stride])) {
+            const context = global.stage.context.get_backend().get_cogl_context();
+            content.set_bytes(context, bytes, format, width, height, stride);
+        }
+        return new Clutter.Actor({
+            name: 'kivrel-panel', reactive: false, content,
+            width: scene['panel-width'], height: scene['panel-height'],
+        });
+    }
+
+    _setBytes(content, args) {
+        try {
+            content.set_bytes(...args);
+            return true;
+        } catch (e) {
+            return false;
+        }
+    }
+
+    /** Takes every actor of the overlay off the screen. */
+    hide() {
+        this._group?.destroy();
+        this._group = null;
+        this._outline = null;
+        this._panel = null;
+    }
+}
