@@ -95,5 +95,7 @@ overlapping windows, and letting go brings the outlined window to the front.
 A double tap of Ctrl and Alt leaves the outline up without holding keys.
 
 This package holds the agent, its preferences and the command-line tools
-kivrel-defaults, kivrel-navigate and kivrel-sim. It works on X11 sessions.")
+kivrel-defaults, kivrel-navigate and kivrel-sim. It works on X11 sessions,
+on sway, and on GNOME and KDE Plasma on Wayland (with the GNOME Shell
+extension and the KWin script it carries).")
 include(CPack)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gnome/GnomeSession.h"
+#include "kwin/KWinSession.h"
 #include "linux/XkbKeyboardLayout.h"
 #include "sway/SwayFollowedKeyboardLayout.h"
 #include "sway/SwaySession.h"
@@ -93,6 +94,22 @@ std::unique_ptr<DesktopSession> openGnome(std::string& error, DesktopSession::Lo
     return GnomeSession::open(error, std::move(log));
 }
 
+bool kwinReachable(std::string& error) {
+    if (!variableSet("WAYLAND_DISPLAY")) {
+        error = "no Wayland display (WAYLAND_DISPLAY is not set) for KDE Plasma's session";
+        return false;
+    }
+    if (!sessionBusReachable()) {
+        error = "no session bus, through which KWin loads Kivrel's script";
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<DesktopSession> openKWin(std::string& error, DesktopSession::Log log) {
+    return KWinSession::open(error, std::move(log));
+}
+
 std::unique_ptr<FollowedKeyboardLayout> x11Layout() {
     return X11FollowedKeyboardLayout::open();
 }
@@ -102,7 +119,8 @@ std::unique_ptr<FollowedKeyboardLayout> swayLayout() {
     return SwayFollowedKeyboardLayout::open();
 }
 
-/// On GNOME, the layout the environment gives.
+/// On GNOME and KDE Plasma, the layout the environment gives, as the agent's keyboard reads
+/// it.
 std::unique_ptr<FollowedKeyboardLayout> defaultLayout() {
     return XkbKeyboardLayout::fromNames("");
 }
@@ -113,6 +131,8 @@ constexpr std::array kRows = {
     DesktopRow{SessionBackend::Kind::kSway, "sway", "wayland", true, swayReachable, openSway,
                swayLayout},
     DesktopRow{SessionBackend::Kind::kGnome, "GNOME", "wayland", true, gnomeReachable, openGnome,
+               defaultLayout},
+    DesktopRow{SessionBackend::Kind::kKWin, "KDE Plasma", "wayland", true, kwinReachable, openKWin,
                defaultLayout},
 };
 // clang-format on

@@ -4,15 +4,18 @@
 
 namespace kivrel {
 
+ScaledScreen GnomeMonitorRecord::scaled() const {
+    return {{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+             static_cast<float>(height)},
+            scale};
+}
+
 Rect GnomeMonitorRecord::device() const {
-    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(width * scale),
-            static_cast<float>(height * scale)};
+    return scaled().device();
 }
 
 Rect GnomeMonitorRecord::toDevice(const Rect& r) const {
-    const auto s = static_cast<float>(scale);
-    const auto left = static_cast<float>(x), top = static_cast<float>(y);
-    return {left + (r.x - left) * s, top + (r.y - top) * s, r.width * s, r.height * s};
+    return scaled().toDevice(r);
 }
 
 Rect GnomeMonitorRecord::toLogical(const Rect& r) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Rect.h"
+#include "linux/ScaledScreen.h"
 #include "platform/WindowList.h"
 
 namespace kivrel {
@@ -34,6 +35,7 @@ struct GnomeMonitorRecord {
     Rect toDevice(const Rect& logical) const;
     /// A rectangle of the window list's space on this monitor in logical pixels.
     Rect toLogical(const Rect& device) const;
+    ScaledScreen scaled() const;
 };
 
 /// What the extension reports, mapped onto the records the window model expects:

@@ -44,20 +44,7 @@ std::optional<std::vector<WindowInfo>> GnomeWindowList::copyWindowInfo(std::uint
                                                                        std::uint32_t relativeTo) {
     std::optional<std::vector<WindowInfo>> all = allWindows();
     if (!all) return std::nullopt;
-    const WindowListRequest request(options, relativeTo);
-    const auto reference = std::find_if(
-        all->begin(), all->end(), [&](const WindowInfo& w) { return w.number == relativeTo; });
-    std::vector<WindowInfo> list;
-    if (request.referenceAlone()) {
-        if (reference != all->end() && request.keeps(*reference, false)) list.push_back(*reference);
-        return list;
-    }
-    if (request.relative() && reference == all->end()) return list;
-    for (auto it = all->begin(); it != all->end(); ++it) {
-        const int place = it < reference ? -1 : (it == reference ? 0 : 1);
-        if (request.wantsPlace(place) && request.keeps(*it, false)) list.push_back(*it);
-    }
-    return list;
+    return WindowListRequest(options, relativeTo).chosenFrom(*all);
 }
 
 float GnomeWindowList::mainScreenHeight() {

@@ -8,10 +8,11 @@ namespace kivrel {
 /// Which desktop the agent is on, from the session's environment: the platform layer
 /// it can work with, or why it cannot.
 ///
-///     KIVREL_BACKEND=x11|sway|gnome that one, whatever the session says
+///     KIVREL_BACKEND=x11|sway|gnome|kwin   that one, whatever the session says
 ///     SWAYSOCK set                  sway (and the compositors that speak its IPC)
 ///     Wayland and XDG_CURRENT_DESKTOP
 ///     naming GNOME                  GNOME Shell, through Kivrel's extension
+///     naming KDE                    KDE Plasma, through Kivrel's KWin script
 ///     WAYLAND_DISPLAY set, or
 ///     XDG_SESSION_TYPE=wayland      another Wayland desktop: not supported yet
 ///     otherwise                     X11
@@ -20,7 +21,7 @@ namespace kivrel {
 /// and WAYLAND_DISPLAY both set) an X11 client sees only the other X11 programs'
 /// windows, so the agent does not take X11 there unless asked to.
 struct SessionBackend {
-    enum class Kind { kX11, kSway, kGnome, kUnsupportedWayland, kUnknownOverride };
+    enum class Kind { kX11, kSway, kGnome, kKWin, kUnsupportedWayland, kUnknownOverride };
 
     Kind kind = Kind::kX11;
     /// The Wayland desktop's name when known (XDG_CURRENT_DESKTOP), or the override's

@@ -84,6 +84,10 @@ public:
     /// Answers false when the toolkit's own placement holds on this desktop.
     virtual bool placeOwnWindow(std::uint32_t window, const std::string& title,
                                 const Rect& frame) = 0;
+    /// Where the overlay covers an output (`kCoveringOutput`) and the desktop places it
+    /// (KWin): the screen it is to cover, in the desktop's logical pixels (top-left
+    /// origin), told each time before it shows. Elsewhere the overlay needs no telling.
+    virtual void placeOverlay(const Rect& screen) { (void)screen; }
     /// Keys typed into the agent's own windows, and their focus (the overlay holds the
     /// keyboard during a selection where the desktop hears no keys for the agent).
     virtual void ownWindowKey(const KeyEvent& event, bool isModifierKey,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/WindowList.h"
 
@@ -39,6 +41,24 @@ public:
                              : kOnScreenOnly | kOnScreenAboveWindow | kOnScreenBelowWindow;
         if ((options_ & onScreenOptions) && !window.onScreen) return false;
         return !((options_ & kExcludeDesktopElements) && desktopElement && !referenceAlone());
+    }
+
+    /// What it asks for of a compositor's whole list (front to back, no desktop elements):
+    /// the same answer whichever compositor told the list.
+    std::vector<WindowInfo> chosenFrom(const std::vector<WindowInfo>& all) const {
+        const auto reference = std::find_if(
+            all.begin(), all.end(), [&](const WindowInfo& w) { return w.number == relativeTo_; });
+        std::vector<WindowInfo> list;
+        if (referenceAlone()) {
+            if (reference != all.end() && keeps(*reference, false)) list.push_back(*reference);
+            return list;
+        }
+        if (relative() && reference == all.end()) return list;
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            const int place = it < reference ? -1 : (it == reference ? 0 : 1);
+            if (wantsPlace(place) && keeps(*it, false)) list.push_back(*it);
+        }
+        return list;
     }
 
 private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "linux/ScaledScreen.h"
+
 namespace kivrel {
 
 namespace {

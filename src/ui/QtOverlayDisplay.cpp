@@ -97,7 +97,13 @@ void QtOverlayDisplay::update(const TBXTransparentWindow& window) {
         coversScreen_ && screen
             ? Placement{screen->geometry(), device.topLeft() - nativeGeometry(screen).topLeft()}
             : placementOn(screen, device);
-    if (screen && widget_->screen() != screen) widget_->setScreen(screen);
+    const bool otherScreen = screen && widget_->screen() != screen;
+    if (otherScreen) widget_->setScreen(screen);
+    if (coversScreen_ && screen && place_ && (otherScreen || !widget_->isVisible())) {
+        const QRect g = screen->geometry();
+        place_(Rect{static_cast<float>(g.x()), static_cast<float>(g.y()),
+                    static_cast<float>(g.width()), static_cast<float>(g.height())});
+    }
     widget_->setGeometry(placement.geometry);
     widget_->present(window, translucent_, screen ? screen->devicePixelRatio() : 1,
                      placement.offset);
@@ -105,8 +111,9 @@ void QtOverlayDisplay::update(const TBXTransparentWindow& window) {
     widget_->raise();
 }
 
-void QtOverlayDisplay::coverScreen() {
+void QtOverlayDisplay::coverScreen(std::function<void(const Rect& screen)> place) {
     coversScreen_ = true;
+    place_ = std::move(place);
     widget_->takeKeyboard();
 }
 

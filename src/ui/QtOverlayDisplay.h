@@ -37,8 +37,9 @@ public:
 
     /// Where clients cannot place their windows (Wayland): the overlay covers the whole
     /// screen it shows on and draws the selection at its place, and it takes the
-    /// keyboard while it is up. The desktop puts it at the screen's corner.
-    void coverScreen();
+    /// keyboard while it is up. The desktop puts it at the screen's corner; `place`, when
+    /// given, is told that screen (Qt's logical pixels) each time before it shows.
+    void coverScreen(std::function<void(const Rect& screen)> place = {});
     /// Where the desktop shows the overlay above every window from pictures (a layer
     /// shell): the overlay is drawn into each output's picture that it reaches, at that
     /// output's scale, and no window of the agent's shows. The window list's units are
@@ -59,6 +60,7 @@ private:
     OverlaySurfaces* surfaces_ = nullptr;
     OverlayPainter painter_;  // draws into the surfaces' pictures
     bool surfacesShown_ = false;
+    std::function<void(const Rect&)> place_;
 };
 
 }  // namespace kivrel

@@ -1,20 +1,24 @@
 #pragma once
 
-// A headless KWin for tests: kwin_wayland with one 1440x900 virtual output drawn
-// without a GPU and an Xwayland beside it, in a throw-away home with a session bus of
-// its own. The test plays the agent (ScriptAgent) and loads Kivrel's script through
-// KWin's /Scripting, as the agent does. Windows are a GTK 3 window on Wayland and an
-// xterm on Xwayland; keys come through KWin's fake-input protocol (kwin_keys).
+// A headless KWin for tests: kwin_wayland with 1440x900 virtual outputs drawn without a
+// GPU and an Xwayland beside it, in a throw-away home with a session bus of its own. The
+// test plays the agent (ScriptAgent) and loads Kivrel's script through KWin's /Scripting,
+// as the agent does (or, for the agent's own tests, a copy of the script under another
+// name and bus name that lets the test see KWin's windows beside the agent). Windows are
+// GTK 3 windows on Wayland and xterms on Xwayland; keys come through KWin's fake-input
+// protocol (kwin_keys), screenshots through its ScreenShot2 interface.
 //
 // The installed kwin_wayland carries a file capability (cap_sys_resource) that a
 // container's bounding set may lack, and then it cannot be started at all: the test
 // runs a copy, which carries none. KWin only offers fake input to programs its desktop
-// files name, unless KWIN_WAYLAND_NO_PERMISSION_CHECKS is set, as here. KWin starts the
+// files name, unless KWIN_WAYLAND_NO_PERMISSION_CHECKS is set, as here (and screenshots
+// only to them, unless KWIN_SCREENSHOT_NO_PERMISSION_CHECKS is). KWin starts the
 // program given after its options once Wayland and Xwayland are up: a shell that writes
 // both display names to a file, which is how the test knows KWin is ready.
 // Waits look again after each D-Bus message the test receives, or when a watched file is
 // written. The test is the subreaper of what the bus and KWin start, and ends it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -24,6 +28,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,11 +54,99 @@ struct KWinWindow {
     int x = 0, y = 0, width = 0, height = 0;
     QString caption, resourceClass, desktopFileName;
     int pid = 0, desktop = 0, screen = 0;
-    bool onCurrentDesktop = false, minimized = false, keepAbove = false;
+    bool onCurrentDesktop = false, minimized = false, keepAbove = false, active = false;
 };
 
 /// Evdev key codes for kwin_keys.
-enum EvdevKey : int { kCtrl = 29, kAlt = 56, kLeft = 105, kRight = 106 };
+enum EvdevKey : int {
+    kEscape = 1,
+    kCtrl = 29,
+    kSlash = 53,
+    kAlt = 56,
+    kUp = 103,
+    kLeft = 105,
+    kRight = 106,
+    kDown = 108
+};
+
+/// One screenshot: 0xRRGGBB a pixel.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    /// A pixel; black outside the picture.
+    std::uint32_t at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
+    /// Under the overlay's blue tint or on its outline (the windows here are grey, white
+    /// or black).
+    bool tinted(int x, int y) const {
+        const std::uint32_t p = at(x, y);
+        const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+        return b > r + 20;
+    }
+};
+
+/// Keys through one fake keyboard of kwin_keys's for as long as it lives: a line of words
+/// at a time (+CODE, -CODE, @MS), each back once KWin has handled it. Keys held at the end
+/// of a line stay down for the next.
+class KeyTyper {
+public:
+    KeyTyper() = default;
+    KeyTyper(const std::string& program, const std::filesystem::path& output) : output_(output) {
+        int in[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("-"), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        input_ = in[1];
+    }
+    KeyTyper(KeyTyper&& o) noexcept { *this = std::move(o); }
+    KeyTyper& operator=(KeyTyper&& o) noexcept {
+        std::swap(pid_, o.pid_);
+        std::swap(input_, o.input_);
+        std::swap(lines_, o.lines_);
+        std::swap(output_, o.output_);
+        return *this;
+    }
+    ~KeyTyper() { end(); }
+
+    /// Types the line; false when KWin did not handle it in time.
+    bool type(const std::string& line) {
+        const std::string text = line + "\n";
+        if (input_ < 0 ||
+            ::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            return false;
+        ++lines_;
+        return waitForFile(output_, [&](const std::string& out) {
+            std::size_t done = 0;
+            for (auto at = out.find("done"); at != std::string::npos; at = out.find("done", at + 1))
+                ++done;
+            return done >= lines_;
+        });
+    }
+    /// Its keyboard goes (the keys it still holds with it).
+    void end() {
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    std::size_t lines_ = 0;
+    std::filesystem::path output_;
+};
 
 class KWinDesktop : public ::testing::Test {
 protected:
@@ -84,7 +178,15 @@ protected:
         ::setenv("NO_AT_BRIDGE", "1", 1);
         ::setenv("GDK_BACKEND", "wayland", 1);
         ASSERT_NO_FATAL_FAILURE(startSessionBus());
+        ASSERT_NO_FATAL_FAILURE(beforeKWin());
         ASSERT_NO_FATAL_FAILURE(startKWin());
+        ASSERT_NO_FATAL_FAILURE(startScript());
+    }
+
+    /// What the home holds before KWin starts (its settings).
+    virtual void beforeKWin() {}
+    /// The script the test speaks to: Kivrel's, under its own names.
+    virtual void startScript() {
         ASSERT_NO_FATAL_FAILURE(serveAgent());
         ASSERT_NO_FATAL_FAILURE(loadScript());
     }
@@ -93,7 +195,7 @@ protected:
         if (agent_) {
             QDBusConnection bus("test");
             bus.unregisterObject(ScriptAgent::kPath);
-            bus.unregisterService(ScriptAgent::kService);
+            bus.unregisterService(service_);
         }
         QDBusConnection::disconnectFromBus("test");
         windows_.clear();
@@ -124,13 +226,16 @@ protected:
         fs::copy_file(kKWin, copy);
         const fs::path displays = folder_ / "displays";
         ::setenv("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1", 1);
-        kwin_ = Process({copy.string(), "--virtual", "--width", "1440", "--height", "900",
-                         "--xwayland", "--no-lockscreen",
-                         // One argument, split by KWin as a shell would.
-                         "sh -c 'echo \"$WAYLAND_DISPLAY $DISPLAY\" > " + displays.string() +
-                             ".new && mv " + displays.string() + ".new " + displays.string() + "'"},
-                        (folder_ / "kwin.log").string());
+        ::setenv("KWIN_SCREENSHOT_NO_PERMISSION_CHECKS", "1", 1);
+        kwin_ =
+            Process({copy.string(), "--virtual", "--width", "1440", "--height", "900",
+                     "--output-count", std::to_string(outputs_), "--xwayland", "--no-lockscreen",
+                     // One argument, split by KWin as a shell would.
+                     "sh -c 'echo \"$WAYLAND_DISPLAY $DISPLAY\" > " + displays.string() +
+                         ".new && mv " + displays.string() + ".new " + displays.string() + "'"},
+                    (folder_ / "kwin.log").string());
         ::unsetenv("KWIN_WAYLAND_NO_PERMISSION_CHECKS");
+        ::unsetenv("KWIN_SCREENSHOT_NO_PERMISSION_CHECKS");
         ASSERT_TRUE(waitForFile(
             displays, [](const std::string& t) { return !t.empty(); }, 30))
             << kwinLog();
@@ -144,8 +249,8 @@ protected:
 
     std::string kwinLog() { return readFile(folder_ / "kwin.log"); }
 
-    /// The test's connection, serving the agent's object under its name.
-    void serveAgent() {
+    /// The test's connection, serving the agent's object under its name (or another).
+    void serveAgent(const QString& service = ScriptAgent::kService) {
         static int argc = 1;
         static char program[] = "kivrel_kwin_tests";
         static char* argv[] = {program, nullptr};
@@ -157,7 +262,8 @@ protected:
         // start at its own value, so a mix-up shows.
         agent_ = std::make_unique<ScriptAgent>(KIVREL_KWIN_INTERFACE, 100);
         ASSERT_TRUE(bus.registerVirtualObject(ScriptAgent::kPath, agent_.get()));
-        ASSERT_TRUE(bus.registerService(ScriptAgent::kService));
+        service_ = service;
+        ASSERT_TRUE(bus.registerService(service_));
     }
 
     static void endOrphans() {
@@ -207,11 +313,11 @@ protected:
 
     // --- the script ----------------------------------------------------------------
 
-    /// Loads and starts Kivrel's script as the agent does, and waits for its Hello.
-    void loadScript() {
+    /// Loads and starts Kivrel's script as the agent does (or another file under another
+    /// name), and waits for its Hello.
+    void loadScript(const QString& file = KIVREL_KWIN_SCRIPT, const QString& name = kScriptName) {
         const std::size_t before = agent_->hellos.size();
-        const QDBusMessage loaded =
-            scripting("loadScript", {QString(KIVREL_KWIN_SCRIPT), QString(kScriptName)});
+        const QDBusMessage loaded = scripting("loadScript", {file, name});
         ASSERT_EQ(loaded.type(), QDBusMessage::ReplyMessage) << loaded.errorMessage().toStdString();
         ASSERT_GE(loaded.arguments().at(0).toInt(), 0) << "KWin did not load the script";
         ASSERT_EQ(scripting("start").type(), QDBusMessage::ReplyMessage);
@@ -244,7 +350,7 @@ protected:
                            o["resourceClass"].toString(), o["desktopFileName"].toString(),
                            o["pid"].toInt(), o["desktop"].toInt(), o["screen"].toInt(),
                            o["onCurrentDesktop"].toBool(), o["minimized"].toBool(),
-                           o["keepAbove"].toBool()});
+                           o["keepAbove"].toBool(), o["active"].toBool()});
         }
         return all;
     }
@@ -350,7 +456,62 @@ protected:
         return ours;
     }
 
+    /// The workspace as KWin draws it (ScreenShot2's CaptureWorkspace).
+    Picture screenshot() {
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
+        QDBusMessage m =
+            QDBusMessage::createMethodCall("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                           "org.kde.KWin.ScreenShot2", "CaptureWorkspace");
+        m << QVariantMap{} << QVariant::fromValue(QDBusUnixFileDescriptor(pipe[1]));
+        const QDBusMessage reply = QDBusConnection("test").call(m, QDBus::Block, 10000);
+        ::close(pipe[1]);
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            ::close(pipe[0]);
+            ADD_FAILURE() << "no screenshot: " << reply.errorMessage().toStdString();
+            return {};
+        }
+        const QVariantMap results = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+        const int width = results["width"].toInt(), height = results["height"].toInt();
+        const int stride = results["stride"].toInt();
+        const auto format = static_cast<QImage::Format>(results["format"].toInt());
+        // KWin answers once it has drawn the next frame, then writes the picture (the
+        // message's copy of the pipe's end keeps it open here: no end of file).
+        const std::size_t size = static_cast<std::size_t>(stride) * height;
+        std::string data;
+        char buffer[65536];
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (data.size() < size) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd readable{pipe[0], POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+                ADD_FAILURE() << "KWin wrote no screenshot in time";
+                break;
+            }
+            const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(pipe[0]);
+        if (width <= 0 || data.size() < size) return {};
+        const QImage image =
+            QImage(reinterpret_cast<const uchar*>(data.data()), width, height, stride, format)
+                .convertToFormat(QImage::Format_RGB32);
+        Picture p;
+        p.width = width;
+        p.height = height;
+        p.pixels.resize(static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                p.pixels[static_cast<std::size_t>(y) * width + x] = image.pixel(x, y) & 0xFFFFFF;
+        return p;
+    }
+
     fs::path folder_;
+    /// How many virtual outputs KWin lays out side by side.
+    int outputs_ = 1;
+    QString service_;
     std::string address_;
     Process sessionBus_, kwin_;
     std::map<std::string, Process> windows_;

@@ -1,11 +1,17 @@
 // Types keys into KWin through its fake-input Wayland protocol (org_kde_kwin_fake_input),
 // as a person would: `kwin_keys +29 +56 +105 -105 -56 -29` presses Ctrl, Alt and Left
-// (evdev codes) and lets them go in reverse. It ends after a round trip, when KWin has
-// handled every key. Exit code 2 when KWin offers no fake input.
+// (evdev codes) and lets them go in reverse; `@300` waits 300 ms (after KWin has handled
+// the keys before it). It ends after a round trip, when KWin has handled every key. Exit
+// code 2 when KWin offers no fake input.
+//
+// `kwin_keys -` reads such words from its standard input, a line at a time, and answers
+// each line with "done" once KWin has handled its keys: one fake keyboard (whose keys stay
+// down between lines) for a test that waits for what each step did before the next.
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <wayland-client.h>
 
 #include "fake-input-client-protocol.h"
@@ -28,6 +34,25 @@ static void globalRemove(void* data, struct wl_registry* registry, uint32_t name
 
 static const struct wl_registry_listener registryListener = {global, globalRemove};
 
+/// One word: a key pressed (+CODE) or let go (-CODE), or a wait (@MS); 0 when done.
+static int type(struct wl_display* display, const char* word) {
+    if (word[0] == '@') {
+        if (wl_display_roundtrip(display) < 0) return 1;
+        const long ms = strtol(word + 1, NULL, 10);
+        struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+        nanosleep(&pause, NULL);
+        return 0;
+    }
+    if ((word[0] != '+' && word[0] != '-') || word[1] == '\0') {
+        fprintf(stderr, "kwin_keys: expected +CODE, -CODE or @MS, got %s\n", word);
+        return 1;
+    }
+    org_kde_kwin_fake_input_keyboard_key(fakeInput, (uint32_t)strtoul(word + 1, NULL, 10),
+                                         word[0] == '+' ? WL_KEYBOARD_KEY_STATE_PRESSED
+                                                        : WL_KEYBOARD_KEY_STATE_RELEASED);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     struct wl_display* display = wl_display_connect(NULL);
     if (!display) {
@@ -42,18 +67,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     org_kde_kwin_fake_input_authenticate(fakeInput, "kivrel tests", "typing keys in tests");
-    for (int i = 1; i < argc; ++i) {
-        const char* key = argv[i];
-        if ((key[0] != '+' && key[0] != '-') || key[1] == '\0') {
-            fprintf(stderr, "kwin_keys: expected +CODE or -CODE, got %s\n", key);
-            return 1;
+    int result = 0;
+    if (argc == 2 && strcmp(argv[1], "-") == 0) {
+        char line[4096];
+        while (result == 0 && fgets(line, sizeof line, stdin)) {
+            for (char* word = strtok(line, " \t\n"); word && result == 0;
+                 word = strtok(NULL, " \t\n"))
+                result = type(display, word);
+            if (result == 0 && wl_display_roundtrip(display) < 0) result = 1;
+            printf("done\n");
+            fflush(stdout);
         }
-        org_kde_kwin_fake_input_keyboard_key(fakeInput, (uint32_t)strtoul(key + 1, NULL, 10),
-                                             key[0] == '+' ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                                           : WL_KEYBOARD_KEY_STATE_RELEASED);
+    } else {
+        for (int i = 1; i < argc && result == 0; ++i) result = type(display, argv[i]);
     }
     // KWin handles requests in order: once the round trip is back, so are the keys.
-    const int result = wl_display_roundtrip(display) < 0 ? 1 : 0;
+    if (result == 0 && wl_display_roundtrip(display) < 0) result = 1;
     org_kde_kwin_fake_input_destroy(fakeInput);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);

@@ -33,10 +33,19 @@ TEST(SessionBackend, TheEnvironmentChoosesTheDesktop) {
          {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}, {"XDG_CURRENT_DESKTOP", "GNOME"}},
          Kind::kX11,
          ""},
-        {"another Wayland desktop",
+        {"KDE Plasma on Wayland",
          {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "KDE"}},
+         Kind::kKWin,
+         ""},
+        {"KDE Plasma on X11",
+         {{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}, {"XDG_CURRENT_DESKTOP", "KDE"}},
+         Kind::kX11,
+         ""},
+        {"another Wayland desktop",
+         {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}},
          Kind::kUnsupportedWayland,
-         "this Wayland desktop (KDE) yet; it works on X11 sessions, on sway and on GNOME"},
+         "this Wayland desktop (Hyprland) yet; it works on X11 sessions, on sway, on GNOME and on "
+         "KDE Plasma"},
         {"XWayland: both displays",
          {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}},
          Kind::kUnsupportedWayland,
@@ -51,10 +60,11 @@ TEST(SessionBackend, TheEnvironmentChoosesTheDesktop) {
          ""},
         {"sway asked for", {{"KIVREL_BACKEND", "sway"}}, Kind::kSway, ""},
         {"GNOME asked for", {{"DISPLAY", ":0"}, {"KIVREL_BACKEND", "gnome"}}, Kind::kGnome, ""},
+        {"KWin asked for", {{"DISPLAY", ":0"}, {"KIVREL_BACKEND", "kwin"}}, Kind::kKWin, ""},
         {"an unknown backend",
          {{"KIVREL_BACKEND", "mir"}},
          Kind::kUnknownOverride,
-         "\"mir\"; it takes x11, sway or gnome"},
+         "\"mir\"; it takes x11, sway, gnome or kwin"},
         {"an empty socket name", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", ""}}, Kind::kX11, ""},
     };
     for (const Case& c : cases) {
@@ -65,8 +75,8 @@ TEST(SessionBackend, TheEnvironmentChoosesTheDesktop) {
         EXPECT_EQ(b.kind, c.kind) << c.name;
         EXPECT_NE(b.message().find(c.said), std::string::npos) << c.name << ": " << b.message();
         // The desktops the agent works on need no message.
-        EXPECT_EQ(b.message().empty(),
-                  c.kind == Kind::kX11 || c.kind == Kind::kSway || c.kind == Kind::kGnome)
+        EXPECT_EQ(b.message().empty(), c.kind == Kind::kX11 || c.kind == Kind::kSway ||
+                                           c.kind == Kind::kGnome || c.kind == Kind::kKWin)
             << c.name;
     }
 }

@@ -309,7 +309,7 @@ std::unique_ptr<OverlayDisplay> AgentProcess::overlayDisplay() {
     if (session.overlayPlacement() == Placement::kOnOutputSurfaces && d.overlaySurfaces)
         display->drawOn(*d.overlaySurfaces);
     else if (session.overlayPlacement() == Placement::kCoveringOutput)
-        display->coverScreen();
+        display->coverScreen([&session](const Rect& screen) { session.placeOverlay(screen); });
     return display;
 }
 

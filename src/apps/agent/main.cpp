@@ -31,10 +31,11 @@ const char kUsage[] =
     "Given a kivrel: address (kivrel://hide-hud, kivrel://displayPrefTab/TAB, ...), it\n"
     "hands it to the running agent and exits, or starts the agent and handles it.\n"
     "On sway it works through sway's IPC (SWAYSOCK); on GNOME (Wayland) through Kivrel's\n"
-    "Shell extension (gnome-extensions enable kivrel@kivrel.org), where the selection starts\n"
-    "at the first arrow key pressed with the modifiers held. On another Wayland desktop it says\n"
+    "Shell extension (gnome-extensions enable kivrel@kivrel.org), and on KDE Plasma (Wayland)\n"
+    "through a KWin script of its own that it loads itself; on both the selection starts at\n"
+    "the first arrow key pressed with the modifiers held. On another Wayland desktop it says\n"
     "that it cannot work there and exits with code 4 (KIVREL_BACKEND=x11 starts it on\n"
-    "XWayland anyway; KIVREL_BACKEND=sway or gnome asks for those).\n";
+    "XWayland anyway; KIVREL_BACKEND=sway, gnome or kwin asks for those).\n";
 
 kivrel::AgentProcess* runningAgent = nullptr;
 

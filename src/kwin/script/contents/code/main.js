@@ -15,6 +15,7 @@ const SERVICE = 'org.kivrel.KWinScript';
 const OBJECT_PATH = '/org/kivrel/KWinScript';
 const INTERFACE = 'org.kivrel.KWinScript1';
 const GLOBAL_ACCEL = ['org.kde.kglobalaccel', '/kglobalaccel', 'org.kde.KGlobalAccel'];
+const KWIN_SHORTCUTS = ['org.kde.kglobalaccel', '/component/kwin', 'org.kde.kglobalaccel.Component'];
 // The agent holds a poll at most 10 s; KWin gives up on a call after 25 s and then never
 // calls back. A call outstanding longer than this is taken as lost, and made again at
 // the next event of KWin's.
@@ -35,6 +36,7 @@ const api = (function detect() {
             else
                 workspace.activeClient = window;
         },
+        active: () => (six ? workspace.activeWindow : workspace.activeClient),
         // 1-based, -1 on all desktops.
         desktopOf: window => {
             if (!six)
@@ -87,8 +89,8 @@ const chords = new Map();
 let chordToken = 0;
 // Shortcut -> how often this script registered it.
 const registrations = new Map();
-// The placement rule for the agent's own window, or null.
-let rule = null;
+// Caption -> the placement rule for a window of the agent's with that caption.
+const rules = new Map();
 
 function agent(method, ...args) {
     callDBus(SERVICE, OBJECT_PATH, INTERFACE, method, ...args);
@@ -134,26 +136,6 @@ function revive() {
         poll();
 }
 
-function carryOut(commands) {
-    for (const [sequence, name, text] of commands) {
-        // Sent again because an earlier poll's answer was lost, or a stale reply.
-        if (sequence <= acknowledged && name !== 'Stop')
-            continue;
-        let args = {};
-        try {
-            args = text ? JSON.parse(text) : {};
-        } catch (e) {
-            args = {};
-        }
-        const command = COMMANDS[name];
-        const result = command ? command(args) : {error: `unknown command ${name}`};
-        if (sequence > acknowledged)
-            acknowledged = sequence;
-        if (sequence > 0)
-            agent('Answer', generation, sequence, JSON.stringify(result));
-    }
-}
-
 // --- Commands ----------------------------------------------------------------------------
 
 function rectangle(geometry) {
@@ -166,6 +148,7 @@ function windowId(window) {
 
 function listWindows() {
     const current = api.currentDesktop();
+    const active = api.active();
     return api.windows()
         .filter(window => !window.specialWindow)
         .sort((a, b) => b.stackingOrder - a.stackingOrder)
@@ -181,6 +164,7 @@ function listWindows() {
                 screen: api.screenOf(window),
                 minimized: window.minimized,
                 keepAbove: window.keepAbove,
+                active: window === active,
             });
         });
 }
@@ -212,7 +196,10 @@ function unregisterChord(sequence) {
     chords.delete(sequence);
 }
 
-function setChords({shortcuts = []}) {
+// registerShortcut binds a shortcut whatever its key: kglobalaccel gives one whose key
+// another shortcut holds no key at all. Which did not get theirs is read back from
+// kglobalaccel (KWin's component, every shortcut with its keys) before SetChords answers.
+function setChords({shortcuts = []}, answer) {
     for (const sequence of [...chords.keys()]) {
         if (!shortcuts.includes(sequence))
             unregisterChord(sequence);
@@ -232,17 +219,36 @@ function setChords({shortcuts = []}) {
         else
             refused.push(sequence);
     }
-    return {refused};
+    // [name, friendly name, component, its friendly name, context, its friendly name,
+    //  keys, default keys] for each shortcut.
+    callDBus(...KWIN_SHORTCUTS, 'allShortcutInfos', infos => {
+        const keyless = new Set();
+        for (const info of infos || []) {
+            if (!Array.isArray(info[6]) || info[6].every(key => !key))
+                keyless.add(info[0]);
+        }
+        for (const sequence of shortcuts) {
+            if (chords.has(sequence) && keyless.has(chords.get(sequence).name))
+                refused.push(sequence);
+        }
+        answer({refused});
+    });
+    return undefined;
 }
 
-function matches(window) {
-    return rule !== null && window.pid === rule.pid && window.caption === rule.caption;
+function ruleFor(window) {
+    const rule = rules.get(window.caption);
+    return rule !== undefined && rule.pid === window.pid ? rule : null;
 }
 
 function placeWindow(window) {
-    if (!matches(window))
+    const rule = ruleFor(window);
+    if (rule === null)
         return false;
     window.frameGeometry = {x: rule.x, y: rule.y, width: rule.width, height: rule.height};
+    // An ordinary window of the agent's (its tutorial's) is only placed.
+    if (rule.kind === 'window')
+        return true;
     window.keepAbove = true;
     window.skipTaskbar = true;
     window.skipSwitcher = true;
@@ -252,8 +258,16 @@ function placeWindow(window) {
 }
 
 function place(args) {
-    rule = typeof args.pid === 'number' ? args : null;
-    return {placed: api.windows().filter(placeWindow).length};
+    if (typeof args.pid !== 'number') {
+        rules.clear();
+        return {placed: 0};
+    }
+    if (typeof args.x !== 'number') {
+        rules.delete(args.caption);
+        return {placed: 0};
+    }
+    rules.set(args.caption, args);
+    return {placed: api.windows().filter(w => w.caption === args.caption && placeWindow(w)).length};
 }
 
 const COMMANDS = {
@@ -268,6 +282,32 @@ const COMMANDS = {
     },
 };
 
+function carryOut(commands) {
+    for (const [sequence, name, text] of commands) {
+        // Sent again because an earlier poll's answer was lost, or a stale reply.
+        if (sequence <= acknowledged && name !== 'Stop')
+            continue;
+        let args = {};
+        try {
+            args = text ? JSON.parse(text) : {};
+        } catch (e) {
+            args = {};
+        }
+        // A command answers with its result, or later through `answer` (undefined now).
+        const answered = generation;
+        const answer = result => {
+            if (sequence > 0)
+                agent('Answer', answered, sequence, JSON.stringify(result));
+        };
+        const command = COMMANDS[name];
+        const result = command ? command(args, answer) : {error: `unknown command ${name}`};
+        if (sequence > acknowledged)
+            acknowledged = sequence;
+        if (result !== undefined)
+            answer(result);
+    }
+}
+
 // --- Start and stop ------------------------------------------------------------------
 
 function windowsChanged() {
@@ -277,7 +317,17 @@ function windowsChanged() {
 }
 
 function windowAdded(window) {
-    placeWindow(window);
+    const rule = ruleFor(window);
+    if (placeWindow(window) && rule.kind !== 'window' && api.active() !== window &&
+        window.windowShown) {
+        // KWin gives the focus only to a window it has shown: this one takes it then.
+        const shown = () => {
+            window.windowShown.disconnect(shown);
+            if (!stopped && ruleFor(window) === rule)
+                api.activate(window);
+        };
+        window.windowShown.connect(shown);
+    }
     windowsChanged();
 }
 
@@ -302,7 +352,7 @@ function stop() {
     stopped = true;
     for (const sequence of [...chords.keys()])
         unregisterChord(sequence);
-    rule = null;
+    rules.clear();
     api.windowAdded.disconnect(windowAdded);
     api.windowRemoved.disconnect(windowsChanged);
     api.windowActivated.disconnect(revive);
