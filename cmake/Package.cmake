@@ -46,7 +46,12 @@ add_custom_command(OUTPUT ${extension_schema}
 set(shell_modules OFF)
 find_program(GNOME_SHELL gnome-shell)
 if(GNOME_SHELL)
-  execute_process(COMMAND ${GNOME_SHELL} --version OUTPUT_VARIABLE shell_version ERROR_QUIET)
+  # Asked away from any display and session bus: with $DISPLAY set and no bus, the shell's
+  # libraries would start one (dbus-launch's autolaunch, which leaves ~/.dbus behind).
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+            DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent ${GNOME_SHELL} --version
+    OUTPUT_VARIABLE shell_version ERROR_QUIET)
   if(shell_version MATCHES "GNOME Shell ([0-9]+)" AND CMAKE_MATCH_1 GREATER_EQUAL 45)
     set(shell_modules ON)
   endif()
