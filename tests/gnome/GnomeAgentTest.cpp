@@ -12,7 +12,7 @@
 namespace kivrel::test {
 namespace {
 
-enum MoreKeys : uint { kDown = 108, kEscape = 1 };
+enum MoreKeys : uint { kDown = 108, kEscape = 1, kSlash = 53 };
 
 class GnomeAgentTest : public GnomeDesktop {
 protected:
@@ -162,6 +162,10 @@ std::vector<QPoint> acrossEdges(const ShellWindow& w, int d) {
 
 TEST_F(GnomeAgentTest, AChordStartsTheSelectionArrowsMoveItAndLettingGoBringsItForward) {
     ASSERT_NO_FATAL_FAILURE(threeWindows());
+    // A fourth terminal behind "right", overlapping it: the two make a pile.
+    ASSERT_NO_FATAL_FAILURE(addFoot("pile", 500, 300));
+    ASSERT_NO_FATAL_FAILURE(place("pile", 850, 180));
+    ASSERT_NO_FATAL_FAILURE(bringForward("right"));
     struct Case {
         const char* name;
         std::vector<uint> moves;  // keys pressed while the modifiers are held
@@ -172,8 +176,14 @@ TEST_F(GnomeAgentTest, AChordStartsTheSelectionArrowsMoveItAndLettingGoBringsItF
                                {kRight, kRight},
                                {Command::MoveRight, Command::MoveRight},
                                false},
+                          Case{"right, under, let go",
+                               {kRight, kSlash},
+                               {Command::MoveRight, Command::MoveUnder},
+                               false},
                           Case{"down, escape", {kDown}, {Command::MoveDown}, true}}) {
         SCOPED_TRACE(c.name);
+        // Each selection starts on "left", in front.
+        ASSERT_NO_FATAL_FAILURE(bringForward("left"));
         const QString front = c.escape ? frontTitle() : expectedAfter(c.commands);
         if (!c.escape) {
             ASSERT_NE(front, frontTitle()) << "a way that brings nothing forward";
