@@ -185,6 +185,9 @@ void TBXWindowController::activateOverlay() {
         return;
     }
     updatePreferences();
+    // The windows as they look before the overlay shows, for the previews of a desktop
+    // that can picture only the whole screen.
+    if (shouldShowContent()) services_.windowCapture.selectionStarts();
     currentlyActive_ = true;
     moves_.reset();
     if (tutorialMode_) {
@@ -283,6 +286,7 @@ void TBXWindowController::deactivateOverlay() {
     openingPrefPane_ = false;
     currentlyActive_ = false;
     myOverlay_->removeImage();
+    services_.windowCapture.selectionEnds();
     keyHandler_.setLastUsed(services_.runLoop.now());
     keyHandler_.ignoreChangesFor(kKeyDown);
     if (persistent_) leavePersistentSelection(endingKey_.empty() ? "ended" : endingKey_);

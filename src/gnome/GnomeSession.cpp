@@ -34,8 +34,9 @@ GnomeSession::GnomeSession(std::unique_ptr<GnomeShell> shell, std::int32_t self,
                 [this](const GnomeOverlayRecord& r) { return shell_->showOverlay(r); },
                 [this] { shell_->hideOverlay(); }},
                GnomeOverlay::panelFileIn(runtimeFolder)),
-      services_{&windows_,      &windows_,      &keyboard_,     &keyboard_, &applications_,
-                &applications_, &applications_, &applications_, nullptr} {}
+      // No bell: the agent beeps through the sound theme.
+      services_{&windows_,      &windows_,      &keyboard_, &keyboard_, &applications_,
+                &applications_, &applications_, nullptr,    nullptr} {}
 
 GnomeSession::~GnomeSession() = default;
 

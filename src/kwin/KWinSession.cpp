@@ -71,8 +71,9 @@ KWinSession::KWinSession(std::unique_ptr<KWinScriptHost> host, std::int32_t self
               return found.is_object() && found.value("found", false);
           },
           windows_),
-      services_{&windows_,      &windows_,      &keyboard_,     &keyboard_, &applications_,
-                &applications_, &applications_, &applications_, nullptr} {}
+      // No bell: the agent beeps through the sound theme.
+      services_{&windows_,      &windows_,      &keyboard_, &keyboard_, &applications_,
+                &applications_, &applications_, nullptr,    nullptr} {}
 
 KWinSession::~KWinSession() = default;
 

@@ -6,7 +6,6 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Processes.h"
-#include "platform/Sound.h"
 #include "platform/WindowCapture.h"
 #include "platform/WindowList.h"
 
@@ -16,12 +15,10 @@ namespace kivrel {
 /// GNOME Shell through our extension): an application's windows are the windows of its
 /// process in that list that show (not a tabbed container's hidden tabs), front to back; raising or
 /// bringing a window forward is the compositor's own activation (`activate`); a whole application
-/// comes forward window by window from the back. No pictures of windows and no bell: captures are
-/// empty and the beep is silent. Each compositor's class says how it reads the list and activates.
-class WindowListApplications : public Accessibility,
-                               public Processes,
-                               public WindowCapture,
-                               public Sound {
+/// comes forward window by window from the back. No pictures of windows (captures are empty) and
+/// no bell (the agent beeps through the sound theme, `CanberraSound`). Each compositor's class
+/// says how it reads the list and activates.
+class WindowListApplications : public Accessibility, public Processes, public WindowCapture {
 public:
     // Accessibility.
     bool isEnabled() override { return true; }
@@ -36,9 +33,8 @@ public:
     void hideAgent() override {}
     std::optional<std::string> frontmostBundleIdentifier() override;
 
-    // Window content and the bell.
+    // Window content.
     std::shared_ptr<const PlatformImage> captureWindow(std::uint32_t) override { return nullptr; }
-    void beep() override {}
 
     /// Brings the window with this number of the window list forward, with the focus.
     virtual bool activate(std::uint32_t number) = 0;

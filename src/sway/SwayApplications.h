@@ -8,7 +8,7 @@ namespace kivrel {
 
 /// The applications of a sway session: the views of the visible workspaces; raising or
 /// bringing a window forward focuses it (`[con_id=N] focus`, which also raises a
-/// floating view). Sway lends no pictures of windows and has no bell.
+/// floating view). Pictures of windows are `SwayCapture`'s.
 class SwayApplications : public WindowListApplications {
 public:
     SwayApplications(SwayIpc& ipc, SwayWindowList& windows) : ipc_(ipc), windows_(windows) {}

@@ -52,12 +52,14 @@ SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<Sway
                [self](const WindowInfo& w) {
                    return w.ownerPID == self && w.title == kOverlayWindowTitle;
                }),
+      capture_(windows_, log),
       keyboard_(*requests_),
       applications_(*requests_, windows_),
       layers_(std::move(layers)),
       noLayersWhy_(std::move(why)),
-      services_{&windows_,      &windows_,      &keyboard_,     &keyboard_, &applications_,
-                &applications_, &applications_, &applications_, nullptr,    layers_.get()} {
+      // No bell: the agent beeps through the sound theme.
+      services_{&windows_, &windows_, &keyboard_, &keyboard_,    &applications_, &applications_,
+                &capture_, nullptr,   nullptr,    layers_.get(), &capture_} {
     requests_->setLog(log);
     events_->setLog(log);
     if (layers_) listenToLayers();

@@ -6,6 +6,7 @@
 #include "platform/DesktopSession.h"
 #include "sway/SwayApplications.h"
 #include "sway/SwayBindingRecord.h"
+#include "sway/SwayCapture.h"
 #include "sway/SwayIpc.h"
 #include "sway/SwayKeyboard.h"
 #include "sway/SwayWindowList.h"
@@ -84,6 +85,7 @@ private:
     std::optional<SwayBindingRecord> record_;
     bool listening_ = false;
     SwayWindowList windows_;
+    SwayCapture capture_;
     SwayKeyboard keyboard_;
     SwayApplications applications_;
     std::unique_ptr<LayerShellOverlay> layers_;

@@ -58,6 +58,7 @@ QImage OverlayPainter::imageOf(const PlatformImage* image, int size) {
         for (int y = 0; y < argb->height(); ++y)
             std::copy_n(argb->pixels().data() + static_cast<std::size_t>(y) * argb->width(),
                         argb->width(), reinterpret_cast<std::uint32_t*>(q.scanLine(y)));
+        q.setDevicePixelRatio(argb->scale());  // drawn at its size in points
         return q;
     }
     if (auto* named = dynamic_cast<const NamedIcon*>(image)) {

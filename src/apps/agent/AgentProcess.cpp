@@ -29,6 +29,7 @@
 #include "base/ValueConversions.h"
 #include "base/VirtualKeyCode.h"
 #include "desktops/DesktopTable.h"
+#include "linux/CanberraSound.h"
 #include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
 #include "linux/LinuxBundles.h"
@@ -83,6 +84,9 @@ struct AgentProcess::Parts {
     std::unique_ptr<QtWebProbe> web;
     std::unique_ptr<QtSavePanels> savePanels;
     std::unique_ptr<QtScreenCapture> screenCapture;
+    /// Takes lines from other threads to this one; calls still queued go with it.
+    QObject otherThreadLines;
+    std::unique_ptr<CanberraSound> themeSound;
     std::unique_ptr<LocalFiles> files;
     std::unique_ptr<QtTutorialWindows> tutorial;
     std::unique_ptr<QtHighlightWindow> highlight;
@@ -243,6 +247,15 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
     p.web = std::make_unique<QtWebProbe>();
     p.savePanels = std::make_unique<QtSavePanels>();
     p.screenCapture = std::make_unique<QtScreenCapture>();
+    // Where the desktop has no bell, the sound theme's. Its failures come from its own
+    // thread and are told on this one.
+    if (!d.sound)
+        p.themeSound = std::make_unique<CanberraSound>([this](const std::string& line) {
+            QMetaObject::invokeMethod(
+                &parts_->otherThreadLines, [this, line] { debugLog(line); }, Qt::QueuedConnection);
+        });
+    Sound& sound = d.sound ? *d.sound : *p.themeSound;
+    ScreenCapture& screenCapture = d.screenCapture ? *d.screenCapture : *p.screenCapture;
     p.files = std::make_unique<LocalFiles>();
     // The tutorial's windows belong to the application "Kivrel" in the window list.
     DesktopSession& session = *p.session;
@@ -261,10 +274,10 @@ bool AgentProcess::start(std::string& error, int& exitCode, const std::string& u
 
     AgentServices services{*d.windowList,     *d.screens, *p.preferences,   *d.keyboard,
                            *d.keyboardLayout, *p.runLoop, *d.accessibility, *d.processes,
-                           *d.windowCapture,  *d.sound,   *p.alerts,        *p.heldNotices,
+                           *d.windowCapture,  sound,      *p.alerts,        *p.heldNotices,
                            *p.desktop,        *p.bundles, *p.log,           *p.text,
                            *p.desktop,        *p.display, *p.web,           *p.savePanels,
-                           *p.screenCapture,  *p.files,   *p.tutorial,      p.interruptions};
+                           screenCapture,     *p.files,   *p.tutorial,      p.interruptions};
     p.application = std::make_unique<QtApplication>();
     p.loginItems = std::make_unique<XdgAutostart>();
     p.crashReports = std::make_unique<CrashReportFolder>();
