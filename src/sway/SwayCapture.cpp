@@ -34,6 +34,7 @@ void SwayCapture::selectionStarts() {
         }
         pictures_.push_back({output.logical, std::move(*picture)});
     }
+    note("    previews: " + std::to_string(pictures_.size()) + " outputs pictured");
 }
 
 std::shared_ptr<const PlatformImage> SwayCapture::captureWindow(std::uint32_t conId) {

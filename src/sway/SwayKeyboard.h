@@ -82,6 +82,8 @@ public:
     void setServiced(std::function<bool()> serviced) {
         taps_.gate().setServiced(std::move(serviced));
     }
+    /// False while a modal alert or save panel runs.
+    bool serviced() { return taps_.gate().serviced(); }
 
     /// A binding event from sway's event connection.
     void bindingEvent(const nlohmann::json& event);

@@ -198,6 +198,9 @@ void SwaySession::end() {
 DesktopSession::State SwaySession::beforeSleep() {
     // Changed keys or modifiers in the settings install the bindings again.
     windows_.newTurn();
+    // A save panel or an alert of the agent's is typed into: the overlay lets the
+    // keyboard go meanwhile.
+    if (layers_) layers_->lendKeyboard(!keyboard_.serviced());
     if (requests_->lost()) return State::kRunning;  // the event connection tells the end
     keyboard_.refreshBindings();
     if (layers_) layers_->connection().flush();

@@ -109,12 +109,20 @@ void LayerShellOverlay::show(std::size_t keyboardOutput) {
                             static_cast<std::size_t>(buffer->stride()) * buffer->height());
         }
         if (buffer)
-            surface->show(*buffer, keyboard);
+            surface->show(*buffer, keyboard && !keyboardLent_);
         else if (surface->mapped())
             emptied.push_back(&surface->output());
     }
     drawn_.clear();
     for (const WaylandOutput* output : emptied) renew(*output);
+    connection_->flush();
+}
+
+void LayerShellOverlay::lendKeyboard(bool lent) {
+    if (lent == keyboardLent_) return;
+    keyboardLent_ = lent;
+    if (!keyboardSurface_) return;
+    keyboardSurface_->holdKeyboard(!lent);
     connection_->flush();
 }
 

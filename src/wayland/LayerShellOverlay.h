@@ -31,6 +31,10 @@ public:
     void show(std::size_t keyboardOutput) override;
     void hide() override;
 
+    /// While lent (a save panel or an alert of the agent's runs), the overlay holds no
+    /// keyboard, so that the panel can be typed into; it takes it back when given back.
+    void lendKeyboard(bool lent);
+
     WaylandKeyboard& keyboard() { return *keyboard_; }
     WaylandConnection& connection() { return *connection_; }
     /// Whether the overlay shows and one of its surfaces holds the keyboard.
@@ -53,6 +57,7 @@ private:
     /// The pictures drawn since the last show, by surface.
     std::vector<std::pair<LayerSurface*, ShmBuffer*>> drawn_;
     LayerSurface* keyboardSurface_ = nullptr;
+    bool keyboardLent_ = false;
 };
 
 }  // namespace kivrel

@@ -89,13 +89,22 @@ ShmBuffer* LayerSurface::freeBuffer() {
     return buffers_.back().get();
 }
 
+void LayerSurface::askKeyboard(bool keyboard) {
+    if (keyboard == keyboard_) return;
+    zwlr_layer_surface_v1_set_keyboard_interactivity(
+        layer_, keyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                         : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    keyboard_ = keyboard;
+}
+
+void LayerSurface::holdKeyboard(bool keyboard) {
+    if (!mapped_ || keyboard == keyboard_) return;
+    askKeyboard(keyboard);
+    wl_surface_commit(surface_);
+}
+
 void LayerSurface::show(ShmBuffer& buffer, bool keyboard) {
-    if (keyboard != keyboard_) {
-        zwlr_layer_surface_v1_set_keyboard_interactivity(
-            layer_, keyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
-                             : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-        keyboard_ = keyboard;
-    }
+    askKeyboard(keyboard);
     if (viewport_)
         wp_viewport_set_destination(viewport_, static_cast<std::int32_t>(width_),
                                     static_cast<std::int32_t>(height_));

@@ -41,8 +41,13 @@ public:
     ShmBuffer* freeBuffer();
     /// Shows the picture, with the keyboard or without.
     void show(ShmBuffer& buffer, bool keyboard);
+    /// Takes the keyboard or lets it go, the picture as it is.
+    void holdKeyboard(bool keyboard);
 
 private:
+    /// Asks for the keyboard or none at the next commit.
+    void askKeyboard(bool keyboard);
+
     void commitWithoutBuffer();
 
     WaylandConnection& connection_;
