@@ -165,15 +165,21 @@ TEST_F(SwayCaptureTest, TheCaptureKeySavesTheWholeLayoutWithTheOverlay) {
         << hex(seen);
     const Picture before = screenshot();
     ASSERT_NO_FATAL_FAILURE(startAgent());  // with "Debug" on
+    // A virtual keyboard present throughout: each run of wtype that makes the seat's
+    // first keyboard makes Qt take a new one, and the key pressed with it reaches the
+    // panel as held already, its press unseen.
+    Process keyboard({"wtype", "-s", "60000"}, folder_ / "keyboard.out");
     // Ctrl+Alt, S: the capture, then its panels; the modifiers are let go meanwhile.
     Process typing = selection({"s"}, 1500);
     ASSERT_NO_FATAL_FAILURE(answerPanel("Save Kivrel Debugging Screenshot"));
     EXPECT_EQ(typing.join(), 0);
     ASSERT_NO_FATAL_FAILURE(answerPanel("Save Kivrel Debugging Window Information"));
     const fs::path png = folder_ / "home/Kivrel_screenshot.png";
-    ASSERT_TRUE(waitForFile(folder_ / "home/Kivrel_window_data.txt", [](const std::string& t) {
-        return !t.empty();
-    })) << log();
+    ASSERT_TRUE(waitForFile(folder_ / "home/Kivrel_window_data.txt",
+                            [](const std::string& t) { return !t.empty(); }))
+        << describe(SwayWindowList(*ipc_, nullptr).allWindows().value_or(std::vector<WindowInfo>{}))
+        << "\n"
+        << log();
 
     const Picture shot = decoded(png);
     ASSERT_GT(shot.width, 0) << readFile(folder_ / "convert.out");
