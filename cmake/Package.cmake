@@ -89,6 +89,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kivrel.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so no library link names them: the SVG icon plug-in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Run or read at run time where they are wanted: grim takes the window previews and the
+# debugging capture's picture on sway; the sound theme holds the beep where the desktop
+# has no bell.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "grim, sound-theme-freedesktop")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard window switcher that moves by where windows are")
 # The long description; CPack puts the summary above it and indents each line.

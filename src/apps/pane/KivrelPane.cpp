@@ -2,6 +2,7 @@
 // Kivrel.prefPane/Contents/MacOS/Kivrel, its logic wired to the real platform.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "base/Constants.h"
 #include "base/ValueConversions.h"
 #include "desktops/DesktopTable.h"
+#include "linux/CanberraSound.h"
 #include "linux/CrashReportFolder.h"
 #include "linux/FilePreferences.h"
 #include "linux/LinuxBundles.h"
@@ -35,9 +37,21 @@
 namespace kivrel {
 namespace {
 
-/// The bell, for the pane's beeps.
-struct QtBell : Sound {
-    void beep() override { QApplication::beep(); }
+/// The bell, for the pane's beeps: the X bell on X11; where the desktop has none (on
+/// Wayland), the sound theme's, as the agent's.
+class PaneBell : public Sound {
+public:
+    void beep() override {
+        if (QGuiApplication::platformName() == "xcb") {
+            QApplication::beep();
+            return;
+        }
+        if (!theme_) theme_ = std::make_unique<CanberraSound>(nullptr);
+        theme_->beep();
+    }
+
+private:
+    std::unique_ptr<CanberraSound> theme_;
 };
 
 class KivrelPanePlugin : public PreferencePanePlugin {
@@ -135,7 +149,7 @@ private:
     QtApplication application_;
     QtRunLoop runLoop_;
     QtAlerts alerts_;
-    QtBell bell_;
+    PaneBell bell_;
     QtWebProbe web_;
     CrashReportFolder crashReports_;
     std::unique_ptr<PaneTranslations> translations_;
