@@ -36,12 +36,14 @@ inline bool waitWatching(const std::function<bool()>& condition, int fd,
 }
 
 /// Waits until the file's text satisfies the predicate, looking again whenever a file of
-/// its folder is written or made.
+/// its folder is written, made or moved in (a file written atomically is renamed into
+/// place once written).
 inline bool waitForFile(const std::filesystem::path& path,
                         const std::function<bool(const std::string&)>& predicate,
                         double seconds = 10) {
     const int notify = ::inotify_init1(IN_CLOEXEC);
-    ::inotify_add_watch(notify, path.parent_path().c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE);
+    ::inotify_add_watch(notify, path.parent_path().c_str(),
+                        IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO);
     const bool met = waitWatching([&] { return predicate(readFile(path)); }, notify,
                                   [notify] {
                                       char buffer[4096];
