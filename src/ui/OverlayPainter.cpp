@@ -37,9 +37,11 @@ void OverlayPainter::paint(QPainter& p, const QTransform& fromTree) const {
 
     if (view.preview() && translucent_) {
         QImage preview = imageOf(view.preview().get());
+        // Placed by its size in points (a picture of a scaled output has more pixels).
+        const QSizeF size = preview.deviceIndependentSize();
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(flip(view.xInset(), view.yInset(), static_cast<float>(preview.width()),
-                         static_cast<float>(preview.height()))
+        p.drawImage(flip(view.xInset(), view.yInset(), static_cast<float>(size.width()),
+                         static_cast<float>(size.height()))
                         .topLeft(),
                     preview);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);

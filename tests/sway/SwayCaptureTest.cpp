@@ -118,8 +118,32 @@ protected:
     }
 };
 
-TEST_F(SwayCaptureTest, ThePreviewShowsTheWindowAsItLookedWhenTheSelectionStarted) {
+/// The outputs of a preview's desktop, and where its two windows open.
+struct PreviewRow {
+    const char* name;
+    /// Sway's configuration beyond the test desktop's.
+    const char* configuration;
+    /// Outputs made at run time (`create_output`) before the windows open.
+    int extraOutputs;
+    const char* leftOutput;
+    const char* rightOutput;
+};
+
+void PrintTo(const PreviewRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SwayPreviewTest : public SwayCaptureTest, public ::testing::WithParamInterface<PreviewRow> {
+protected:
+    std::string configuration() const override { return GetParam().configuration; }
+};
+
+TEST_P(SwayPreviewTest, ShowsTheWindowAsItLookedWhenTheSelectionStarted) {
+    const PreviewRow& row = GetParam();
+    for (int i = 0; i < row.extraOutputs; ++i) ASSERT_TRUE(ipc_->runCommand("create_output"));
+    ASSERT_TRUE(ipc_->runCommand(std::string("focus output ") + row.leftOutput));
     ASSERT_NO_FATAL_FAILURE(addFoot("left", "555555"));
+    ASSERT_TRUE(ipc_->runCommand(std::string("focus output ") + row.rightOutput));
     ASSERT_NO_FATAL_FAILURE(addTurningFoot("right", "cc2222", "22cc22"));
     ASSERT_NO_FATAL_FAILURE(focus("left"));
     // A point of the right window's content, away from the panel in the middle.
@@ -133,7 +157,9 @@ TEST_F(SwayCaptureTest, ThePreviewShowsTheWindowAsItLookedWhenTheSelectionStarte
     ASSERT_NO_FATAL_FAILURE(startAgent());
     const std::size_t before = linesSaying(movedTo("right"));
     Process typing = selection({"Right"}, 3000);
-    ASSERT_NO_FATAL_FAILURE(expectLogLine("Kivrel agent:    previews: 1 outputs pictured", 0));
+    const std::string pictured =
+        "Kivrel agent:    previews: " + std::to_string(1 + row.extraOutputs) + " outputs pictured";
+    ASSERT_NO_FATAL_FAILURE(expectLogLine(pictured, 0));
     // The window turns green once the picture is taken: the screen shows it green.
     turn("right");
     ASSERT_TRUE(untilPixel(
@@ -151,6 +177,21 @@ TEST_F(SwayCaptureTest, ThePreviewShowsTheWindowAsItLookedWhenTheSelectionStarte
     EXPECT_EQ(typing.join(), 0);
     EXPECT_EQ(log().find("no picture of"), std::string::npos) << log();
 }
+
+const PreviewRow kPreviewRows[] = {
+    {"OneOutput", "", 0, "HEADLESS-1", "HEADLESS-1"},
+    // The window on the unscaled output, the selection starting on the scaled one.
+    {"ScaleTwoLeftOfScaleOne",
+     "output HEADLESS-1 resolution 1440x900 scale 2 position 0 0\n"
+     "output HEADLESS-2 resolution 1280x720 scale 1 position 720 0\n",
+     1, "HEADLESS-1", "HEADLESS-2"},
+    {"FractionalScale", "output HEADLESS-1 resolution 2160x1350 scale 1.5\n", 0, "HEADLESS-1",
+     "HEADLESS-1"},
+    {"ScaleTwo", "output HEADLESS-1 resolution 2880x1800 scale 2\n", 0, "HEADLESS-1", "HEADLESS-1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SwayPreviewTest, ::testing::ValuesIn(kPreviewRows),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SwayCaptureTest, TheCaptureKeySavesTheWholeLayoutWithTheOverlay) {
     ASSERT_NO_FATAL_FAILURE(addFoot("left", "883333"));
