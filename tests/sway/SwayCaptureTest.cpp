@@ -222,6 +222,11 @@ TEST_F(SwayCaptureTest, TheCaptureKeySavesTheWholeLayoutWithTheOverlay) {
         << "\n"
         << log();
 
+    // The modifiers were let go during the panels: the selection ends after them, with
+    // the selected window in front.
+    ASSERT_NO_FATAL_FAILURE(expectLogLine("Kivrel agent:    deactivateOverlay", 0));
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == "left"; })) << focusedTitle();
+
     const Picture shot = decoded(png);
     ASSERT_GT(shot.width, 0) << readFile(folder_ / "convert.out");
     // The whole layout, at its scale: the size of grim's screenshot of it.
