@@ -56,8 +56,8 @@ SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<Sway
       applications_(*requests_, windows_),
       layers_(std::move(layers)),
       noLayersWhy_(std::move(why)),
-      services_{&windows_,      &windows_,      &keyboard_,     &keyboard_, &applications_,
-                &applications_, &applications_, &applications_, nullptr,    layers_.get()} {
+      services_{&windows_,      &windows_,      &keyboard_,     &keyboard_,    &applications_,
+                &applications_, &applications_, &applications_, layers_.get(), layers_.get()} {
     requests_->setLog(log);
     events_->setLog(log);
     if (layers_) listenToLayers();

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "platform/KeyboardTaps.h"
+#include "wayland/WaylandConnection.h"
 
-struct wl_seat;
 struct wl_keyboard;
 struct wl_surface;
 struct wl_array;
@@ -35,7 +35,7 @@ public:
         std::function<void(bool entered)> focus;
     };
 
-    explicit WaylandKeyboard(wl_seat* seat);
+    explicit WaylandKeyboard(WaylandConnection& connection);
     ~WaylandKeyboard();
     WaylandKeyboard(const WaylandKeyboard&) = delete;
     WaylandKeyboard& operator=(const WaylandKeyboard&) = delete;
@@ -50,7 +50,7 @@ public:
     void settle();
 
 private:
-    static void capabilities(void* data, wl_seat* seat, std::uint32_t capabilities);
+    void seatChanged(std::uint32_t capabilities);
     static void keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
                        std::uint32_t size);
     static void enter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*);
@@ -66,7 +66,8 @@ private:
     /// place of the key that types the same symbol under the default layout.
     std::uint32_t placeOf(std::uint32_t evdev) const;
 
-    wl_seat* seat_;
+    WaylandConnection& connection_;
+    ObserverList<std::uint32_t>::Token seatWatch_ = 0;
     wl_keyboard* keyboard_ = nullptr;
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;

@@ -303,6 +303,12 @@ protected:
                            "ctrl"});
         return startKeys(a);
     }
+    /// The double tap, as quick as a person taps (wtype's arguments).
+    static std::vector<std::string> doubleTapKeys() {
+        return {"-M", "ctrl",  "-P", "Alt_L", "-M", "alt", "-s", "150",   "-m", "alt",
+                "-p", "Alt_L", "-m", "ctrl",  "-s", "100", "-M", "ctrl",  "-P", "Alt_L",
+                "-M", "alt",   "-s", "150",   "-m", "alt", "-p", "Alt_L", "-m", "ctrl"};
+    }
     /// A command key with the modifiers held, pressed and let go.
     void tap(const std::string& key) {
         keys({"-M", "ctrl", "-M", "alt", "-s", "300", "-k", key, "-s", "300"});
