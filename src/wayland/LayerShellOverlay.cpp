@@ -18,7 +18,7 @@ std::unique_ptr<LayerShellOverlay> LayerShellOverlay::open(std::string& why,
 
 LayerShellOverlay::LayerShellOverlay(std::unique_ptr<WaylandConnection> connection)
     : connection_(std::move(connection)),
-      keyboard_(std::make_unique<WaylandKeyboard>(connection_->seat())) {
+      keyboard_(std::make_unique<WaylandKeyboard>(connection_->bindSeat())) {
     connection_->setOutputsChanged([this] { outputsChanged(); });
     connection_->setDispatched([this] { keyboard_->settle(); });
     // Each output's surface asks for its configure now, so that the first selection

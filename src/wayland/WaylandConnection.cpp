@@ -93,7 +93,6 @@ WaylandConnection::~WaylandConnection() {
     if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
     if (viewporter_) wp_viewporter_destroy(viewporter_);
     if (layerShell_) zwlr_layer_shell_v1_destroy(layerShell_);
-    if (seat_) wl_seat_destroy(seat_);
     if (shm_) wl_shm_destroy(shm_);
     if (compositor_) wl_compositor_destroy(compositor_);
     wl_registry_destroy(registry_);
@@ -122,11 +121,18 @@ void WaylandConnection::global(void* data, wl_registry* registry, std::uint32_t 
         self.xdgOutputs_ =
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 3));
         for (auto& o : self.outputs_) self.describeOutput(*o);
-    } else if (what == wl_seat_interface.name && !self.seat_) {
-        self.seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+    } else if (what == wl_seat_interface.name && !self.seatName_) {
+        self.seatName_ = name;
+        self.seatVersion_ = version;
     } else if (what == wl_output_interface.name) {
         self.addOutput(name, version);
     }
+}
+
+wl_seat* WaylandConnection::bindSeat() const {
+    if (!seatName_) return nullptr;
+    return static_cast<wl_seat*>(
+        wl_registry_bind(registry_, seatName_, &wl_seat_interface, std::min(seatVersion_, 5u)));
 }
 
 void WaylandConnection::addOutput(std::uint32_t name, std::uint32_t version) {

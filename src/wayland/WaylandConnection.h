@@ -64,7 +64,10 @@ public:
     wl_shm* shm() const { return shm_; }
     zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
     wp_viewporter* viewporter() const { return viewporter_; }
-    wl_seat* seat() const { return seat_; }
+    /// The seat, bound anew for the caller, who owns it and listens to it before the next
+    /// dispatch: the seat says what it has (a keyboard) once, right after it is bound, and
+    /// an event that finds no listener is lost. Null without a seat.
+    wl_seat* bindSeat() const;
     const std::vector<std::unique_ptr<WaylandOutput>>& outputs() const { return outputs_; }
 
     /// Told when an output comes, changes or goes (after the compositor's events).
@@ -109,7 +112,7 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     wp_viewporter* viewporter_ = nullptr;
     zxdg_output_manager_v1* xdgOutputs_ = nullptr;
-    wl_seat* seat_ = nullptr;
+    std::uint32_t seatName_ = 0, seatVersion_ = 0;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
     std::function<void()> changed_;
     std::function<void()> dispatched_;

@@ -41,6 +41,10 @@ WaylandKeyboard::~WaylandKeyboard() {
     if (keymap_) xkb_keymap_unref(keymap_);
     if (defaultKeymap_) xkb_keymap_unref(defaultKeymap_);
     if (context_) xkb_context_unref(context_);
+    if (seat_ && wl_seat_get_version(seat_) >= WL_SEAT_RELEASE_SINCE_VERSION)
+        wl_seat_release(seat_);
+    else if (seat_)
+        wl_seat_destroy(seat_);
 }
 
 void WaylandKeyboard::capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {

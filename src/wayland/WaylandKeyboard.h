@@ -35,6 +35,8 @@ public:
         std::function<void(bool entered)> focus;
     };
 
+    /// On the seat, which it owns from now on; it listens at once, so that the keyboard a
+    /// seat has already is heard of.
     explicit WaylandKeyboard(wl_seat* seat);
     ~WaylandKeyboard();
     WaylandKeyboard(const WaylandKeyboard&) = delete;
