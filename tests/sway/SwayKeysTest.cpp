@@ -178,6 +178,7 @@ TEST_P(SwayLayoutTest, TheUnderKeyIsBoundByWhatItTypesOnSwaysKeyboard) {
     ASSERT_TRUE(inputs && inputs->is_array() && inputs->size() == 1 &&
                 (*inputs)[0].value("xkb_active_layout_name", "") == row.description)
         << (inputs ? inputs->dump() : "no answer");
+    ASSERT_NO_FATAL_FAILURE(setSetting("doubleClickToActivate", Value::boolean(true)));
     ASSERT_NO_FATAL_FAILURE(startAgent());
 
     // Ctrl, Alt 0.3 s later and the under key 0.3 s after that.
@@ -197,6 +198,18 @@ TEST_P(SwayLayoutTest, TheUnderKeyIsBoundByWhatItTypesOnSwaysKeyboard) {
     })) << "no binding of "
         << row.underSymbol << " ran";
     ASSERT_TRUE(keyboard.type("@300 -LALT @300 -LCTL"));
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == "back" && !agentWindowShows(); }))
+        << "focused: " << focusedTitle() << "; " << log();
+
+    // The persistent selection, from a double tap of Alt with Ctrl held: the under key
+    // alone, which no binding takes, reaches the agent through the overlay's keyboard.
+    ASSERT_NO_FATAL_FAILURE(focus("floatFront"));
+    const std::size_t moves = linesSaying(moved);
+    ASSERT_TRUE(keyboard.type("+LCTL @80 +LALT @80 -LALT @80 +LALT @80 -LALT @80 -LCTL"));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine("Kivrel agent:    persistent selection starts", 0));
+    ASSERT_TRUE(keyboard.type("@300 +AB10 -AB10"));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine(moved, moves)) << "the under key alone";
+    ASSERT_TRUE(keyboard.type("@300 +RTRN -RTRN"));
     EXPECT_TRUE(waitFor([&] { return focusedTitle() == "back" && !agentWindowShows(); }))
         << "focused: " << focusedTitle() << "; " << log();
 }
