@@ -78,6 +78,9 @@ void WaylandKeyboard::keymap(void* data, wl_keyboard*, std::uint32_t format, std
     if (self.keymap_) xkb_keymap_unref(self.keymap_);
     self.keymap_ = keymap;
     self.state_ = xkb_state_new(keymap);
+    // A layout of xkeyboard-config's names itself ("German"); a made-up keymap does not.
+    const char* layout = xkb_keymap_layout_get_name(keymap, 0);
+    self.madeUp_ = !layout || !*layout;
 }
 
 void WaylandKeyboard::enter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
@@ -114,7 +117,7 @@ xkb_keysym_t plainSymbol(xkb_keymap* keymap, xkb_keycode_t code) {
 std::uint32_t WaylandKeyboard::placeOf(std::uint32_t evdev) const {
     const xkb_keycode_t code = evdev + EvdevKeyMap::kXKeycodeOffset;
     const xkb_keysym_t symbol = plainSymbol(keymap_, code);
-    if (!symbol || plainSymbol(defaultKeymap_, code) == symbol) return evdev;
+    if (!madeUp_ || !symbol || plainSymbol(defaultKeymap_, code) == symbol) return evdev;
     for (xkb_keycode_t other = xkb_keymap_min_keycode(defaultKeymap_);
          defaultKeymap_ && other <= xkb_keymap_max_keycode(defaultKeymap_); ++other)
         if (plainSymbol(defaultKeymap_, other) == symbol)

@@ -61,9 +61,11 @@ private:
                           std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
     bool isModifierKey(std::uint32_t evdev) const;
     /// The key's place on the keyboard (evdev code) as the settings name places: its own
-    /// where the compositor's keymap is a layout like the default one there; where the
-    /// keymap is made up (a virtual keyboard's, which puts any symbol on any code), the
-    /// place of the key that types the same symbol under the default layout.
+    /// where the compositor's keymap is a named layout (a German keyboard's under key is
+    /// the one right of the full stop, whatever it types) or types there what the default
+    /// layout types; where the keymap is made up (a virtual keyboard's, which puts any
+    /// symbol on any code and names no layout), the place of the key that types the same
+    /// symbol under the default layout.
     std::uint32_t placeOf(std::uint32_t evdev) const;
 
     WaylandConnection& connection_;
@@ -73,6 +75,7 @@ private:
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
     xkb_keymap* defaultKeymap_ = nullptr;  // the default layout's
+    bool madeUp_ = false;                  // the compositor's keymap names no layout
     Handlers handlers_;
     bool entered_ = false;
     bool leaving_ = false;
