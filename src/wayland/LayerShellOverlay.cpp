@@ -18,7 +18,8 @@ std::unique_ptr<LayerShellOverlay> LayerShellOverlay::open(std::string& why,
 
 LayerShellOverlay::LayerShellOverlay(std::unique_ptr<WaylandConnection> connection)
     : connection_(std::move(connection)),
-      keyboard_(std::make_unique<WaylandKeyboard>(connection_->seat())) {
+      keyboard_(std::make_unique<WaylandKeyboard>(*connection_)),
+      pointer_(std::make_unique<WaylandPointer>(*connection_)) {
     connection_->setOutputsChanged([this] { outputsChanged(); });
     connection_->setDispatched([this] { keyboard_->settle(); });
     // Each output's surface asks for its configure now, so that the first selection
@@ -32,6 +33,7 @@ LayerShellOverlay::~LayerShellOverlay() {
     connection_->setDispatched({});
     drawn_.clear();
     surfaces_.clear();
+    pointer_.reset();
     keyboard_.reset();
     connection_->flush();
 }
@@ -67,6 +69,7 @@ LayerSurface& LayerShellOverlay::surfaceOn(const WaylandOutput& output) {
         surfaces_.erase(it);
     }
     surfaces_.push_back(std::make_unique<LayerSurface>(*connection_, output));
+    surfaces_.back()->takeClicks(clicks_);
     return *surfaces_.back();
 }
 
@@ -100,14 +103,9 @@ void LayerShellOverlay::show(std::size_t keyboardOutput) {
         auto drawn = std::find_if(drawn_.begin(), drawn_.end(),
                                   [&](const auto& d) { return d.first == surface.get(); });
         ShmBuffer* buffer = drawn != drawn_.end() ? drawn->second : nullptr;
-        // The surface that holds the keyboard stays mapped, empty where nothing is drawn.
-        if (!buffer && keyboard) {
-            if (!surface->configured()) connection_->roundtrip();
-            buffer = surface->freeBuffer();
-            if (buffer)
-                std::memset(buffer->pixels(), 0,
-                            static_cast<std::size_t>(buffer->stride()) * buffer->height());
-        }
+        // The surface that holds the keyboard stays mapped, empty where nothing is drawn;
+        // so do all of them while they take the clicks.
+        if (!buffer && (keyboard || clicks_)) buffer = blankBuffer(*surface);
         if (buffer)
             surface->show(*buffer, keyboard && !keyboardLent_);
         else if (surface->mapped())
@@ -123,6 +121,36 @@ void LayerShellOverlay::lendKeyboard(bool lent) {
     keyboardLent_ = lent;
     if (!keyboardSurface_) return;
     keyboardSurface_->holdKeyboard(!lent);
+    connection_->flush();
+}
+
+ShmBuffer* LayerShellOverlay::blankBuffer(LayerSurface& surface) {
+    if (!surface.configured()) connection_->roundtrip();
+    ShmBuffer* buffer = surface.freeBuffer();
+    if (buffer)
+        std::memset(buffer->pixels(), 0,
+                    static_cast<std::size_t>(buffer->stride()) * buffer->height());
+    return buffer;
+}
+
+void LayerShellOverlay::watch(Handler handler) {
+    // Every output shows a surface of nothing where none shows yet, and all of them take
+    // the clicks, which therefore reach no window.
+    clicks_ = true;
+    pointer_->setPressed([handler] { handler(Kind::kPointerButton); });
+    for (const WaylandOutput* output : placedOutputs()) {
+        LayerSurface& surface = surfaceOn(*output);
+        surface.takeClicks(true);
+        if (surface.mapped()) continue;
+        if (ShmBuffer* blank = blankBuffer(surface)) surface.show(*blank, false);
+    }
+    connection_->flush();
+}
+
+void LayerShellOverlay::stopWatching() {
+    clicks_ = false;
+    pointer_->setPressed({});
+    for (const auto& surface : surfaces_) surface->takeClicks(false);
     connection_->flush();
 }
 

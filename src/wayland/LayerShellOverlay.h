@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "platform/OverlaySurfaces.h"
+#include "platform/SessionInterruptions.h"
 #include "wayland/LayerSurface.h"
 #include "wayland/WaylandConnection.h"
 #include "wayland/WaylandKeyboard.h"
+#include "wayland/WaylandPointer.h"
 
 namespace kivrel {
 
@@ -18,7 +20,9 @@ namespace kivrel {
 /// does, gets it meanwhile); the keys come through `keyboard()`. A surface is made as soon
 /// as its output is known and waits, configured and unmapped, so that showing needs no
 /// round trip; one that hides is replaced by a new one, and its pictures go.
-class LayerShellOverlay : public OverlaySurfaces {
+/// While a selection stays up without a key held, it tells of a mouse button pressed
+/// (`SessionInterruptions`): then every output's surface shows, and takes the clicks.
+class LayerShellOverlay : public OverlaySurfaces, public SessionInterruptions {
 public:
     /// Connects; nothing, with the reason, when there is no Wayland display or the
     /// compositor has no layer shell.
@@ -34,6 +38,9 @@ public:
     /// While lent (a save panel or an alert of the agent's runs), the overlay holds no
     /// keyboard, so that the panel can be typed into; it takes it back when given back.
     void lendKeyboard(bool lent);
+    // SessionInterruptions: a mouse button.
+    void watch(Handler handler) override;
+    void stopWatching() override;
 
     WaylandKeyboard& keyboard() { return *keyboard_; }
     WaylandConnection& connection() { return *connection_; }
@@ -50,14 +57,19 @@ private:
     /// Replaces the surface on an output by a new one, unmapped and awaiting its
     /// configure.
     void renew(const WaylandOutput& output);
+    /// A picture of nothing for a surface that shows without anything drawn on it.
+    ShmBuffer* blankBuffer(LayerSurface& surface);
 
     std::unique_ptr<WaylandConnection> connection_;
     std::unique_ptr<WaylandKeyboard> keyboard_;
+    std::unique_ptr<WaylandPointer> pointer_;
     std::vector<std::unique_ptr<LayerSurface>> surfaces_;
     /// The pictures drawn since the last show, by surface.
     std::vector<std::pair<LayerSurface*, ShmBuffer*>> drawn_;
     LayerSurface* keyboardSurface_ = nullptr;
     bool keyboardLent_ = false;
+    /// Whether the surfaces take the clicks (`watch`).
+    bool clicks_ = false;
 };
 
 }  // namespace kivrel

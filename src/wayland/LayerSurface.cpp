@@ -110,6 +110,7 @@ void LayerSurface::show(ShmBuffer& buffer, bool keyboard) {
                                     static_cast<std::int32_t>(height_));
     else
         wl_surface_set_buffer_scale(surface_, output_.integerScale);
+    applyClicks();
     wl_surface_attach(surface_, buffer.buffer(), 0, 0);
     if (connection_.compositorVersion() >= 4)
         wl_surface_damage_buffer(surface_, 0, 0, buffer.width(), buffer.height());
@@ -119,6 +120,22 @@ void LayerSurface::show(ShmBuffer& buffer, bool keyboard) {
     wl_surface_commit(surface_);
     buffer.attached();
     mapped_ = true;
+}
+
+void LayerSurface::takeClicks(bool takes) {
+    clicks_ = takes;
+    if (!mapped_ || clicks_ == clicksSet_) return;
+    applyClicks();
+    wl_surface_commit(surface_);
+}
+
+void LayerSurface::applyClicks() {
+    if (clicks_ == clicksSet_) return;
+    // No region at all is the whole surface; an empty one lets every click through.
+    wl_region* region = clicks_ ? nullptr : wl_compositor_create_region(connection_.compositor());
+    wl_surface_set_input_region(surface_, region);
+    if (region) wl_region_destroy(region);
+    clicksSet_ = clicks_;
 }
 
 }  // namespace kivrel

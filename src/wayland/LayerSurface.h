@@ -16,7 +16,8 @@ namespace kivrel {
 /// The overlay's surface on one output: a layer surface in the overlay layer (above
 /// every window, fullscreen ones and bars included), anchored to the four edges with an
 /// exclusive zone of -1 (it covers the whole output, claims no room and is moved by no
-/// one's zone), taking no pointer input (clicks pass through). It shows pictures drawn
+/// one's zone), taking no pointer input (clicks pass through) unless told to take clicks.
+/// It shows pictures drawn
 /// at the output's own scale: with a viewporter a picture of the output's device pixels
 /// is shown at the output's logical size (exact at a fractional scale), else one at the
 /// integer scale.
@@ -43,12 +44,17 @@ public:
     void show(ShmBuffer& buffer, bool keyboard);
     /// Takes the keyboard or lets it go, the picture as it is.
     void holdKeyboard(bool keyboard);
+    /// Whether the pointer's clicks on it reach the agent rather than the windows below;
+    /// from its next picture on, or at once when it shows.
+    void takeClicks(bool takes);
 
 private:
     /// Asks for the keyboard or none at the next commit.
     void askKeyboard(bool keyboard);
 
     void commitWithoutBuffer();
+    /// Sets the input region that `takeClicks` asked for, if it changed.
+    void applyClicks();
 
     WaylandConnection& connection_;
     const WaylandOutput& output_;
@@ -59,6 +65,8 @@ private:
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     bool keyboard_ = false;
+    bool clicks_ = false;
+    bool clicksSet_ = false;
     bool mapped_ = false;
     bool closed_ = false;
 };

@@ -124,9 +124,24 @@ void WaylandConnection::global(void* data, wl_registry* registry, std::uint32_t 
         for (auto& o : self.outputs_) self.describeOutput(*o);
     } else if (what == wl_seat_interface.name && !self.seat_) {
         self.seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+        static const wl_seat_listener kSeatListener{&WaylandConnection::seatCapabilities,
+                                                    [](void*, wl_seat*, const char*) {}};
+        wl_seat_add_listener(self.seat_, &kSeatListener, &self);
     } else if (what == wl_output_interface.name) {
         self.addOutput(name, version);
     }
+}
+
+void WaylandConnection::seatCapabilities(void* data, wl_seat*, std::uint32_t capabilities) {
+    auto& self = *static_cast<WaylandConnection*>(data);
+    self.seatCapabilities_ = capabilities;
+    self.seatWatches_.notify(capabilities);
+}
+
+ObserverList<std::uint32_t>::Token WaylandConnection::watchSeat(SeatWatch watch) {
+    const auto token = seatWatches_.add([](const std::uint32_t&) { return true; }, watch);
+    if (seatCapabilities_) watch(*seatCapabilities_);
+    return token;
 }
 
 void WaylandConnection::addOutput(std::uint32_t name, std::uint32_t version) {

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/ObserverList.h"
 #include "base/Rect.h"
 
 struct wl_display;
@@ -72,6 +74,14 @@ public:
     /// Told after each batch of events `dispatch` handled.
     void setDispatched(std::function<void()> dispatched) { dispatched_ = std::move(dispatched); }
 
+    /// What the seat has (`WL_SEAT_CAPABILITY_*`): told at once when it is known, and again
+    /// each time the compositor says it changed, until `unwatchSeat`. The seat says it as
+    /// soon as it is bound, while the connection opens: its listener is the connection's,
+    /// so that no one who starts watching later misses it.
+    using SeatWatch = std::function<void(const std::uint32_t& capabilities)>;
+    ObserverList<std::uint32_t>::Token watchSeat(SeatWatch watch);
+    void unwatchSeat(ObserverList<std::uint32_t>::Token token) { seatWatches_.remove(token); }
+
     int fd() const;
     /// Reads what arrived without waiting and handles it; false once the connection broke.
     bool dispatch();
@@ -93,6 +103,7 @@ private:
     static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                        std::uint32_t version);
     static void globalRemove(void* data, wl_registry* registry, std::uint32_t name);
+    static void seatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities);
     void addOutput(std::uint32_t name, std::uint32_t version);
     void describeOutput(WaylandOutput& output);
     void outputsChanged() const {
@@ -110,6 +121,8 @@ private:
     wp_viewporter* viewporter_ = nullptr;
     zxdg_output_manager_v1* xdgOutputs_ = nullptr;
     wl_seat* seat_ = nullptr;
+    std::optional<std::uint32_t> seatCapabilities_;
+    ObserverList<std::uint32_t> seatWatches_;
     std::vector<std::unique_ptr<WaylandOutput>> outputs_;
     std::function<void()> changed_;
     std::function<void()> dispatched_;

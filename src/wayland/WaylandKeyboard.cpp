@@ -26,16 +26,16 @@ constexpr ModifierName kModifiers[] = {{XKB_MOD_NAME_SHIFT, kEventFlagShift},
 
 }  // namespace
 
-WaylandKeyboard::WaylandKeyboard(wl_seat* seat)
-    : seat_(seat), context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
+WaylandKeyboard::WaylandKeyboard(WaylandConnection& connection)
+    : connection_(connection), context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
     if (context_)
         defaultKeymap_ = xkb_keymap_new_from_names(context_, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    static const wl_seat_listener kListener{&WaylandKeyboard::capabilities,
-                                            [](void*, wl_seat*, const char*) {}};
-    if (seat_) wl_seat_add_listener(seat_, &kListener, this);
+    seatWatch_ = connection_.watchSeat(
+        [this](const std::uint32_t& capabilities) { seatChanged(capabilities); });
 }
 
 WaylandKeyboard::~WaylandKeyboard() {
+    connection_.unwatchSeat(seatWatch_);
     if (keyboard_) wl_keyboard_destroy(keyboard_);
     if (state_) xkb_state_unref(state_);
     if (keymap_) xkb_keymap_unref(keymap_);
@@ -43,20 +43,19 @@ WaylandKeyboard::~WaylandKeyboard() {
     if (context_) xkb_context_unref(context_);
 }
 
-void WaylandKeyboard::capabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
-    auto& self = *static_cast<WaylandKeyboard*>(data);
+void WaylandKeyboard::seatChanged(std::uint32_t capabilities) {
     const bool has = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
-    if (has && !self.keyboard_) {
+    if (has && !keyboard_) {
         static const wl_keyboard_listener kListener{
             &WaylandKeyboard::keymap,    &WaylandKeyboard::enter,
             &WaylandKeyboard::leave,     &WaylandKeyboard::key,
             &WaylandKeyboard::modifiers, [](void*, wl_keyboard*, std::int32_t, std::int32_t) {}};
-        self.keyboard_ = wl_seat_get_keyboard(seat);
-        wl_keyboard_add_listener(self.keyboard_, &kListener, &self);
-    } else if (!has && self.keyboard_) {
-        wl_keyboard_destroy(self.keyboard_);
-        self.keyboard_ = nullptr;
-        self.keyboardWent_ = true;
+        keyboard_ = wl_seat_get_keyboard(connection_.seat());
+        wl_keyboard_add_listener(keyboard_, &kListener, this);
+    } else if (!has && keyboard_) {
+        wl_keyboard_destroy(keyboard_);
+        keyboard_ = nullptr;
+        keyboardWent_ = true;
     }
 }
 
@@ -79,6 +78,9 @@ void WaylandKeyboard::keymap(void* data, wl_keyboard*, std::uint32_t format, std
     if (self.keymap_) xkb_keymap_unref(self.keymap_);
     self.keymap_ = keymap;
     self.state_ = xkb_state_new(keymap);
+    // A layout of xkeyboard-config's names itself ("German"); a made-up keymap does not.
+    const char* layout = xkb_keymap_layout_get_name(keymap, 0);
+    self.madeUp_ = !layout || !*layout;
 }
 
 void WaylandKeyboard::enter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
@@ -115,7 +117,7 @@ xkb_keysym_t plainSymbol(xkb_keymap* keymap, xkb_keycode_t code) {
 std::uint32_t WaylandKeyboard::placeOf(std::uint32_t evdev) const {
     const xkb_keycode_t code = evdev + EvdevKeyMap::kXKeycodeOffset;
     const xkb_keysym_t symbol = plainSymbol(keymap_, code);
-    if (!symbol || plainSymbol(defaultKeymap_, code) == symbol) return evdev;
+    if (!madeUp_ || !symbol || plainSymbol(defaultKeymap_, code) == symbol) return evdev;
     for (xkb_keycode_t other = xkb_keymap_min_keycode(defaultKeymap_);
          defaultKeymap_ && other <= xkb_keymap_max_keycode(defaultKeymap_); ++other)
         if (plainSymbol(defaultKeymap_, other) == symbol)

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "platform/KeyboardTaps.h"
+#include "wayland/WaylandConnection.h"
 
-struct wl_seat;
 struct wl_keyboard;
 struct wl_surface;
 struct wl_array;
@@ -35,7 +35,7 @@ public:
         std::function<void(bool entered)> focus;
     };
 
-    explicit WaylandKeyboard(wl_seat* seat);
+    explicit WaylandKeyboard(WaylandConnection& connection);
     ~WaylandKeyboard();
     WaylandKeyboard(const WaylandKeyboard&) = delete;
     WaylandKeyboard& operator=(const WaylandKeyboard&) = delete;
@@ -50,7 +50,7 @@ public:
     void settle();
 
 private:
-    static void capabilities(void* data, wl_seat* seat, std::uint32_t capabilities);
+    void seatChanged(std::uint32_t capabilities);
     static void keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
                        std::uint32_t size);
     static void enter(void* data, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*);
@@ -61,17 +61,21 @@ private:
                           std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
     bool isModifierKey(std::uint32_t evdev) const;
     /// The key's place on the keyboard (evdev code) as the settings name places: its own
-    /// where the compositor's keymap is a layout like the default one there; where the
-    /// keymap is made up (a virtual keyboard's, which puts any symbol on any code), the
-    /// place of the key that types the same symbol under the default layout.
+    /// where the compositor's keymap is a named layout (a German keyboard's under key is
+    /// the one right of the full stop, whatever it types) or types there what the default
+    /// layout types; where the keymap is made up (a virtual keyboard's, which puts any
+    /// symbol on any code and names no layout), the place of the key that types the same
+    /// symbol under the default layout.
     std::uint32_t placeOf(std::uint32_t evdev) const;
 
-    wl_seat* seat_;
+    WaylandConnection& connection_;
+    ObserverList<std::uint32_t>::Token seatWatch_ = 0;
     wl_keyboard* keyboard_ = nullptr;
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
     xkb_keymap* defaultKeymap_ = nullptr;  // the default layout's
+    bool madeUp_ = false;                  // the compositor's keymap names no layout
     Handlers handlers_;
     bool entered_ = false;
     bool leaving_ = false;

@@ -285,7 +285,7 @@ TEST_F(KWinAgentTest, SelectionsMoveAndLettingGoFocusesTheWindowTheRulesChoose) 
         }
         const std::size_t activations = linesSaying("ActivateOverlay");
         const std::size_t moves = linesSaying("moving to new window:");
-        keys_ = KeyTyper(KIVREL_KWIN_KEYS, folder_ / "keys.out");
+        keys_ = KeyTyper({KIVREL_KWIN_KEYS, "-"}, folder_ / "keys.out");
         // Ctrl, Alt 0.3 s later, and 0.3 s later the first command key: a chord of KWin's,
         // which starts the selection and moves it.
         ASSERT_NO_FATAL_FAILURE(type(press(kCtrl) + " @300 " + press(kAlt) + " @300 " +
@@ -352,7 +352,7 @@ TEST_F(KWinAgentTest, TheAgentsEndTakesItsScriptAndChordsAndTheNextLoadsAFreshOn
         EXPECT_EQ(ourShortcuts(), bound);
         // The fresh script works: a selection brings the other window forward.
         const std::size_t deactivations = linesSaying("deactivateOverlay");
-        keys_ = KeyTyper(KIVREL_KWIN_KEYS, folder_ / "keys.out");
+        keys_ = KeyTyper({KIVREL_KWIN_KEYS, "-"}, folder_ / "keys.out");
         ASSERT_NO_FATAL_FAILURE(type(press(kCtrl) + " " + press(kAlt) + " @300 " + press(c.key) +
                                      " " + release(c.key) + " @300 " + release(kAlt) + " " +
                                      release(kCtrl)));
@@ -381,7 +381,7 @@ TEST_F(KWinTwoOutputsTest, ASelectionCrossesToTheOtherOutputAndItsOverlayGoesWit
     ASSERT_EQ(expectedAfter({Command::MoveRight}), "there");
     const std::size_t placed = linesSaying("KWin places the overlay over the screen");
     const std::size_t deactivations = linesSaying("deactivateOverlay");
-    keys_ = KeyTyper(KIVREL_KWIN_KEYS, folder_ / "keys.out");
+    keys_ = KeyTyper({KIVREL_KWIN_KEYS, "-"}, folder_ / "keys.out");
     ASSERT_NO_FATAL_FAILURE(type(press(kCtrl) + " @300 " + press(kAlt) + " @300 " + press(kRight) +
                                  " " + release(kRight)));
     // The overlay covers the second output, where the selection is.

@@ -110,6 +110,8 @@ protected:
 
     /// Lines a test adds to sway's configuration (outputs, a bar).
     virtual std::string configuration() const { return {}; }
+    /// Whether sway runs X11 programs (through XWayland, started at the first one).
+    virtual bool xwayland() const { return false; }
 
     /// Whether the tests run on CI, which sets CI=true.
     static bool onCi() {
@@ -132,25 +134,21 @@ protected:
         const fs::path runtime = folder_ / "runtime";
         const fs::path config = folder_ / "sway.conf";
         std::ofstream(config) << "output HEADLESS-1 resolution 1440x900\n"
-                                 "xwayland disable\n"
-                                 "for_window [title=\"^float\"] floating enable\n"
+                              << (xwayland() ? "xwayland enable\n" : "xwayland disable\n")
+                              << "for_window [title=\"^float\"] floating enable\n"
                               << configuration();
         fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write |
                                     fs::perms::group_read | fs::perms::others_read);
         ::setenv("WLR_BACKENDS", "headless", 1);
         ::setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
         ::setenv("WLR_RENDERER", "pixman", 1);
-        std::vector<std::string> command{"sway", "-c", config.string()};
         if (::getuid() == 0) {
             // The runtime folder becomes the sway user's: sway makes its sockets there.
             const passwd* user = ::getpwnam(kSwayUser);
             ASSERT_EQ(::chown(runtime.c_str(), user->pw_uid, user->pw_gid), 0);
-            command.insert(command.begin(),
-                           {"setpriv", "--reuid=" + std::string(kSwayUser),
-                            "--regid=" + std::string(kSwayUser), "--clear-groups"});
         }
         fs::permissions(runtime, fs::perms::owner_all);
-        sway_ = Process(command, folder_ / "sway.log");
+        sway_ = Process(asSwayUser({"sway", "-c", config.string()}), folder_ / "sway.log");
         std::string socket;
         ASSERT_TRUE(
             waitForFile(runtime / "wayland-1.lock",
@@ -175,6 +173,15 @@ protected:
         windows_ = std::make_unique<SwayWindowList>(*ipc_, [this](const WindowInfo& w) {
             return agent_.pid() > 0 && w.ownerPID == agent_.pid();
         });
+    }
+
+    /// The command run as the user sway runs as: XWayland lets only that user's programs in.
+    static std::vector<std::string> asSwayUser(std::vector<std::string> command) {
+        if (::getuid() == 0)
+            command.insert(command.begin(),
+                           {"setpriv", "--reuid=" + std::string(kSwayUser),
+                            "--regid=" + std::string(kSwayUser), "--clear-groups"});
+        return command;
     }
 
     /// The agent counts as installed only inside a pane bundle in a PreferencePanes folder.
@@ -302,6 +309,12 @@ protected:
         a.insert(a.end(), {"-s", std::to_string(gap), "-m", "alt", "-p", "Alt_L", "-s", "300", "-m",
                            "ctrl"});
         return startKeys(a);
+    }
+    /// The double tap, as quick as a person taps (wtype's arguments).
+    static std::vector<std::string> doubleTapKeys() {
+        return {"-M", "ctrl",  "-P", "Alt_L", "-M", "alt", "-s", "150",   "-m", "alt",
+                "-p", "Alt_L", "-m", "ctrl",  "-s", "100", "-M", "ctrl",  "-P", "Alt_L",
+                "-M", "alt",   "-s", "150",   "-m", "alt", "-p", "Alt_L", "-m", "ctrl"};
     }
     /// A command key with the modifiers held, pressed and let go.
     void tap(const std::string& key) {

@@ -1,9 +1,11 @@
 // The agent on a headless sway as its users meet it, one row each: a tabbed container of
 // two windows of one terminal server, sway reloading its configuration while the agent
-// runs, the double tap, a held arrow, and an agent that crashes or is killed. Keys come
-// from wtype, one run per step; each step waits on the agent's log or on sway's tree.
+// runs, the double tap, a held arrow, an agent that crashes or is killed, and a keyboard
+// of another layout. Keys come from wtype, one run per step, or from a keyboard of
+// sway_keys's fed a step at a time; each step waits on the agent's log or on sway's tree.
 #include <signal.h>
 
+#include "../common/KeyTyper.h"
 #include "SwayDesktop.h"
 
 namespace kivrel::test {
@@ -146,6 +148,78 @@ TEST_F(SwayKeysTest, NoBindingOutlivesACrashAndAKilledAgentsAreTakenBackByTheNex
     ASSERT_NO_FATAL_FAILURE(startAgent());
     EXPECT_FALSE(rightIsBound()) << "the killed agent's Right is still bound";
 }
+
+/// A keyboard's layout, as sway_keys takes it and `get_inputs` describes it, and the
+/// symbol its under key types: the key right of the full stop (AB10), `/` in the US.
+struct LayoutRow {
+    const char* layout;
+    const char* description;
+    const char* underSymbol;
+};
+
+void PrintTo(const LayoutRow& row, std::ostream* out) {
+    *out << row.layout;
+}
+
+class SwayLayoutTest : public SwayKeysTest, public ::testing::WithParamInterface<LayoutRow> {};
+
+TEST_P(SwayLayoutTest, TheUnderKeyIsBoundByWhatItTypesOnSwaysKeyboard) {
+    const LayoutRow& row = GetParam();
+    // A pile of two: a floating terminal with the focus over a tiled one.
+    ASSERT_NO_FATAL_FAILURE(addFoot("back"));
+    ASSERT_NO_FATAL_FAILURE(addFoot("floatFront"));
+    ASSERT_NO_FATAL_FAILURE(placeFloating("floatFront", 200, 200, 600, 400));
+    ASSERT_NO_FATAL_FAILURE(focus("floatFront"));
+    ASSERT_EQ(expectedAfter({4}), "back");
+    // The person's keyboard is there before the agent starts, and sway names its layout.
+    KeyTyper keyboard({KIVREL_SWAY_KEYS, row.layout}, folder_ / "keys.out");
+    ASSERT_TRUE(keyboard.type("")) << readFile(folder_ / "keys.out");
+    const std::optional<nlohmann::json> inputs = ipc_->request(SwayIpc::kGetInputs);
+    ASSERT_TRUE(inputs && inputs->is_array() && inputs->size() == 1 &&
+                (*inputs)[0].value("xkb_active_layout_name", "") == row.description)
+        << (inputs ? inputs->dump() : "no answer");
+    ASSERT_NO_FATAL_FAILURE(setSetting("doubleClickToActivate", Value::boolean(true)));
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+
+    // Ctrl, Alt 0.3 s later and the under key 0.3 s after that.
+    const std::string moved =
+        "Kivrel agent:    moveOverlayToWindow:" + std::to_string(idOf("back"));
+    heard_.clear();
+    ASSERT_TRUE(keyboard.type("+LCTL @300 +LALT @300 +AB10 @300 -AB10"));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine(moved, 0));
+    // Sway ran the under key's binding, which names the key by the layout's symbol.
+    EXPECT_TRUE(waitFor([&] {
+        return std::any_of(heard_.begin(), heard_.end(), [&](const SwayIpc::Message& m) {
+            if (!m.payload.is_object() || !m.payload.contains("binding")) return false;
+            const nlohmann::json& b = m.payload["binding"];
+            return b.is_object() && b.value("command", "") == "nop kivrel key 44" &&
+                   b.value("symbol", "") == row.underSymbol;
+        });
+    })) << "no binding of "
+        << row.underSymbol << " ran";
+    ASSERT_TRUE(keyboard.type("@300 -LALT @300 -LCTL"));
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == "back" && !agentWindowShows(); }))
+        << "focused: " << focusedTitle() << "; " << log();
+
+    // The persistent selection, from a double tap of Alt with Ctrl held: the under key
+    // alone, which no binding takes, reaches the agent through the overlay's keyboard.
+    ASSERT_NO_FATAL_FAILURE(focus("floatFront"));
+    const std::size_t moves = linesSaying(moved);
+    ASSERT_TRUE(keyboard.type("+LCTL @80 +LALT @80 -LALT @80 +LALT @80 -LALT @80 -LCTL"));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine("Kivrel agent:    persistent selection starts", 0));
+    ASSERT_TRUE(keyboard.type("@300 +AB10 -AB10"));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine(moved, moves)) << "the under key alone";
+    ASSERT_TRUE(keyboard.type("@300 +RTRN -RTRN"));
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == "back" && !agentWindowShows(); }))
+        << "focused: " << focusedTitle() << "; " << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SwayLayoutTest,
+                         ::testing::Values(LayoutRow{"de", "German", "minus"},
+                                           LayoutRow{"us", "English (US)", "slash"}),
+                         [](const ::testing::TestParamInfo<LayoutRow>& param) {
+                             return std::string(param.param.layout);
+                         });
 
 }  // namespace
 }  // namespace kivrel::test

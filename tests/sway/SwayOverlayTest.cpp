@@ -188,13 +188,6 @@ protected:
         return said;
     }
 
-    /// The double tap, as quick as a person taps (wtype's arguments).
-    static std::vector<std::string> doubleTapKeys() {
-        return {"-M", "ctrl",  "-P", "Alt_L", "-M", "alt", "-s", "150",   "-m", "alt",
-                "-p", "Alt_L", "-m", "ctrl",  "-s", "100", "-M", "ctrl",  "-P", "Alt_L",
-                "-M", "alt",   "-s", "150",   "-m", "alt", "-p", "Alt_L", "-m", "ctrl"};
-    }
-
     Picture before_;
 };
 

@@ -1,5 +1,6 @@
-// The agent on a headless sway: selections over foot terminals, tiled and floating,
-// driven by a virtual keyboard with a person's gaps between the keys.
+// The agent on a headless sway: selections over foot terminals, tiled and floating, and
+// over an X11 program's window through XWayland, driven by a virtual keyboard with a
+// person's gaps between the keys.
 #include <signal.h>
 
 #include "SwayDesktop.h"
@@ -174,6 +175,59 @@ TEST_F(SwaySelectionTest, TheBindingsFollowTheKeysAndGoWhenTheAgentEndsAndItEnds
     const bool said = code == 0 ? log().find("applicationWillTerminate") != std::string::npos
                                 : log().find("Wayland connection broke") != std::string::npos;
     EXPECT_TRUE((code == 0 || code == 1) && said) << "exit code " << code << ": " << log();
+}
+
+/// Sway with XWayland: an X11 program's window beside a terminal.
+class SwayXwaylandTest : public SwaySelectionTest {
+protected:
+    bool xwayland() const override { return true; }
+
+    /// An X11 window with the title's bytes, tiled right of the windows there; `shown`, its
+    /// title as the window list gives it. It runs as sway's user, whom XWayland lets in, on
+    /// the display sway names to the programs it starts.
+    void addX11Window(const std::string& title, const std::string& shown) {
+        const fs::path display = folder_ / "runtime/display";
+        ASSERT_TRUE(ipc_->runCommand("exec echo \"$DISPLAY\" > " + display.string()));
+        ASSERT_TRUE(waitForFile(display, [](const std::string& text) {
+            return text.size() > 1 && text.back() == '\n';
+        }));
+        const std::string name = readFile(display);
+        const fs::path program = folder_ / "x11_window";
+        fs::copy_file(KIVREL_X11_WINDOW, program);
+        clients_["x11"] = Process(
+            asSwayUser({"env", "DISPLAY=" + name.substr(0, name.size() - 1), program, title}),
+            folder_ / "x11.out");
+        ASSERT_TRUE(waitFor([&] { return idOf(shown) != 0; }))
+            << "the X11 window did not come up: " << readFile(folder_ / "x11.out")
+            << describe(windows());
+    }
+};
+
+TEST_F(SwayXwaylandTest, AWindowTitledInLatin1IsSelectedAndTheAgentReadsSwayOn) {
+    // "café" in Latin-1, which is no UTF-8: the byte is read as U+FFFD.
+    const std::string latin1 = "caf\xE9", mended = "caf\xEF\xBF\xBD";
+    ASSERT_NO_FATAL_FAILURE(addFoot("left"));
+    ASSERT_NO_FATAL_FAILURE(addX11Window(latin1, mended));
+    // Sway hands the title on as the bytes it was given.
+    const fs::path tree = folder_ / "tree.json";
+    ASSERT_EQ(Process({"swaymsg", "-r", "-t", "get_tree"}, tree).join(), 0);
+    ASSERT_NE(readFile(tree).find("\"name\": \"" + latin1 + "\""), std::string::npos)
+        << "sway's tree has no Latin-1 title: see " << tree;
+    ASSERT_NO_FATAL_FAILURE(focus("left"));
+    ASSERT_EQ(expectedAfter({1}), mended);
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+
+    Process keys = selection({"Right"}, 600);
+    ASSERT_NO_FATAL_FAILURE(expectLogLine("Kivrel agent:    moving to new window:" + mended, 0));
+    EXPECT_EQ(keys.join(), 0);
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == mended && !agentWindowShows(); }))
+        << "focused: " << focusedTitle() << "; " << log();
+    // The agent reads sway on: the next selection brings the terminal back.
+    keys = selection({"Left"}, 300);
+    EXPECT_EQ(keys.join(), 0);
+    EXPECT_TRUE(waitFor([&] { return focusedTitle() == "left" && !agentWindowShows(); }))
+        << "focused: " << focusedTitle() << "; " << log();
+    EXPECT_TRUE(agent_.running()) << log();
 }
 
 }  // namespace
