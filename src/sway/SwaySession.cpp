@@ -58,9 +58,8 @@ SwaySession::SwaySession(std::unique_ptr<SwayIpc> requests, std::unique_ptr<Sway
       layers_(std::move(layers)),
       noLayersWhy_(std::move(why)),
       // No bell: the agent beeps through the sound theme.
-      services_{&windows_,      &windows_, &keyboard_,    &keyboard_,    &applications_,
-                &applications_, &capture_, nullptr,       layers_.get(), layers_.get(),
-                &capture_} {
+      services_{&windows_, &windows_, &keyboard_,    &keyboard_,    &applications_, &applications_,
+                &capture_, nullptr,   layers_.get(), layers_.get(), &capture_} {
     requests_->setLog(log);
     events_->setLog(log);
     if (layers_) listenToLayers();
