@@ -69,7 +69,7 @@ LayerSurface& LayerShellOverlay::surfaceOn(const WaylandOutput& output) {
         surfaces_.erase(it);
     }
     surfaces_.push_back(std::make_unique<LayerSurface>(*connection_, output));
-    surfaces_.back()->takeClicks(clicks_);
+    surfaces_.back()->takeClicks(takesClicks());
     return *surfaces_.back();
 }
 
@@ -119,8 +119,9 @@ void LayerShellOverlay::show(std::size_t keyboardOutput) {
 void LayerShellOverlay::lendKeyboard(bool lent) {
     if (lent == keyboardLent_) return;
     keyboardLent_ = lent;
-    if (!keyboardSurface_) return;
-    keyboardSurface_->holdKeyboard(!lent);
+    // The panel is clicked into as well: meanwhile a click is no interruption.
+    for (const auto& surface : surfaces_) surface->takeClicks(takesClicks());
+    if (keyboardSurface_) keyboardSurface_->holdKeyboard(!lent);
     connection_->flush();
 }
 
@@ -137,10 +138,12 @@ void LayerShellOverlay::watch(Handler handler) {
     // Every output shows a surface of nothing where none shows yet, and all of them take
     // the clicks, which therefore reach no window.
     clicks_ = true;
-    pointer_->setPressed([handler] { handler(Kind::kPointerButton); });
+    pointer_->setPressed([this, handler] {
+        if (takesClicks()) handler(Kind::kPointerButton);
+    });
     for (const WaylandOutput* output : placedOutputs()) {
         LayerSurface& surface = surfaceOn(*output);
-        surface.takeClicks(true);
+        surface.takeClicks(takesClicks());
         if (surface.mapped()) continue;
         if (ShmBuffer* blank = blankBuffer(surface)) surface.show(*blank, false);
     }

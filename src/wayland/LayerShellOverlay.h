@@ -57,6 +57,8 @@ private:
     /// Replaces the surface on an output by a new one, unmapped and awaiting its
     /// configure.
     void renew(const WaylandOutput& output);
+    /// Whether the surfaces take the clicks now: watched, and no panel of the agent's runs.
+    bool takesClicks() const { return clicks_ && !keyboardLent_; }
     /// A picture of nothing for a surface that shows without anything drawn on it.
     ShmBuffer* blankBuffer(LayerSurface& surface);
 

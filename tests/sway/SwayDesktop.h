@@ -316,6 +316,29 @@ protected:
                 "-p", "Alt_L", "-m", "ctrl",  "-s", "100", "-M", "ctrl",  "-P", "Alt_L",
                 "-M", "alt",   "-s", "150",   "-m", "alt", "-p", "Alt_L", "-m", "ctrl"};
     }
+    /// The save panel with this title, a window of the agent's, has the focus.
+    bool panelFocused(const std::string& title) {
+        SwayWindowList everything(*ipc_, nullptr);
+        for (const WindowInfo& w : everything.allWindows().value_or(std::vector<WindowInfo>{}))
+            if (w.title == title && w.ownerPID == agent_.pid())
+                return w.number == everything.focusedWindow();
+        return false;
+    }
+    /// Waits for the save panel with this title, gives it the focus and answers it with
+    /// Return (its proposed name, in the home folder).
+    void answerPanel(const std::string& title) {
+        ASSERT_TRUE(waitFor([&] {
+            ipc_->runCommand("[title=\"^" + title + "$\"] focus");
+            return panelFocused(title);
+        })) << "no panel \""
+            << title << "\" with the focus:"
+            << describe(
+                   SwayWindowList(*ipc_, nullptr).allWindows().value_or(std::vector<WindowInfo>{}))
+            << "\n"
+            << log();
+        ASSERT_NO_FATAL_FAILURE(keys({"-k", "Return"}));
+    }
+
     /// A command key with the modifiers held, pressed and let go.
     void tap(const std::string& key) {
         keys({"-M", "ctrl", "-M", "alt", "-s", "300", "-k", key, "-s", "300"});

@@ -1,6 +1,7 @@
 // The mouse during a selection that stays up without a key held: a button pressed
 // anywhere ends it as Escape does, on the output the selection is on and on another one,
-// whether the pointer moved there during the selection or sat there before it. The
+// whether the pointer moved there during the selection or sat there before it; while the
+// capture's panels are up, a click goes to them and ends nothing. The
 // headless sway has no pointer of its own: the test's virtual pointer gives it one.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,6 +115,37 @@ TEST_F(SwayPointerTest, AClickAnywhereEndsAPersistentSelectionAsEscapeDoes) {
             << "focused: " << focusedTitle() << "; " << log();
         EXPECT_EQ(linesSaying(ends), endsBefore + 1) << log();
     }
+}
+
+TEST_F(SwayPointerTest, AClickOnTheCapturesPanelGoesToThePanelAndEndsNothing) {
+    for (const char* title : {"left", "right"}) ASSERT_NO_FATAL_FAILURE(addFoot(title));
+    ASSERT_NO_FATAL_FAILURE(focus("left"));
+    ASSERT_NO_FATAL_FAILURE(startPointer());
+    ASSERT_NO_FATAL_FAILURE(startAgent(true));  // with "Debug" on: the capture key works
+    // A keyboard present throughout, for the panels (see the capture test).
+    Process keyboard({"wtype", "-s", "60000"}, folder_ / "keyboard.out");
+    std::vector<std::string> typed = doubleTapKeys();
+    typed.insert(typed.end(), {"-s", "300", "-k", "s"});
+    ASSERT_NO_FATAL_FAILURE(keys(typed));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine("Kivrel agent:    persistent selection starts", 0));
+
+    // The panel's title bar clicked: the panel has the pointer, not the overlay.
+    const std::string panel = "Save Kivrel Debugging Screenshot";
+    std::optional<WindowInfo> shown;
+    ASSERT_TRUE(waitFor([&] {
+        for (const WindowInfo& w :
+             SwayWindowList(*ipc_, nullptr).allWindows().value_or(std::vector<WindowInfo>{}))
+            if (w.title == panel) shown = w;
+        return shown.has_value();
+    })) << "no panel: "
+        << log();
+    ASSERT_NO_FATAL_FAILURE(moveTo(shown->bounds.x + shown->bounds.width / 2, shown->bounds.y + 5));
+    ASSERT_NO_FATAL_FAILURE(click());
+    ASSERT_NO_FATAL_FAILURE(answerPanel(panel));
+    ASSERT_NO_FATAL_FAILURE(answerPanel("Save Kivrel Debugging Window Information"));
+    ASSERT_NO_FATAL_FAILURE(expectLogLine("Kivrel agent:    deactivateOverlay", 0));
+    EXPECT_EQ(linesSaying("Kivrel agent:    persistent selection ends: mouse button"), 0u) << log();
+    EXPECT_TRUE(fs::exists(folder_ / "home/Kivrel_screenshot.png")) << log();
 }
 
 }  // namespace
