@@ -15,6 +15,7 @@
 #include <wayland-client.h>
 
 #include "fake-input-client-protocol.h"
+#include "key_steps.h"
 
 static struct org_kde_kwin_fake_input* fakeInput;
 
@@ -26,23 +27,11 @@ static void global(void* data, struct wl_registry* registry, uint32_t name,
         fakeInput = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4);
 }
 
-static void globalRemove(void* data, struct wl_registry* registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
+static const struct wl_registry_listener registryListener = {global, keyStepsGlobalRemoved};
 
-static const struct wl_registry_listener registryListener = {global, globalRemove};
-
-/// One word: a key pressed (+CODE) or let go (-CODE), or a wait (@MS); 0 when done.
+/// One word: a key pressed (+CODE) or let go (-CODE); 0 when done.
 static int type(struct wl_display* display, const char* word) {
-    if (word[0] == '@') {
-        if (wl_display_roundtrip(display) < 0) return 1;
-        const long ms = strtol(word + 1, NULL, 10);
-        struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
-        nanosleep(&pause, NULL);
-        return 0;
-    }
+    (void)display;
     if ((word[0] != '+' && word[0] != '-') || word[1] == '\0') {
         fprintf(stderr, "kwin_keys: expected +CODE, -CODE or @MS, got %s\n", word);
         return 1;
@@ -69,17 +58,12 @@ int main(int argc, char** argv) {
     org_kde_kwin_fake_input_authenticate(fakeInput, "kivrel tests", "typing keys in tests");
     int result = 0;
     if (argc == 2 && strcmp(argv[1], "-") == 0) {
-        char line[4096];
-        while (result == 0 && fgets(line, sizeof line, stdin)) {
-            for (char* word = strtok(line, " \t\n"); word && result == 0;
-                 word = strtok(NULL, " \t\n"))
-                result = type(display, word);
-            if (result == 0 && wl_display_roundtrip(display) < 0) result = 1;
-            printf("done\n");
-            fflush(stdout);
-        }
+        result = keyStepsFromInput(display, type);
     } else {
-        for (int i = 1; i < argc && result == 0; ++i) result = type(display, argv[i]);
+        for (int i = 1; i < argc && result == 0; ++i) {
+            result = keyStepWait(display, argv[i]);
+            if (result < 0) result = type(display, argv[i]);
+        }
     }
     // KWin handles requests in order: once the round trip is back, so are the keys.
     if (result == 0 && wl_display_roundtrip(display) < 0) result = 1;

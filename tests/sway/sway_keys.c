@@ -18,6 +18,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "key_steps.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 static struct wl_seat* seat;
@@ -33,13 +34,7 @@ static void global(void* data, struct wl_registry* registry, uint32_t name,
         manager = wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1);
 }
 
-static void globalRemove(void* data, struct wl_registry* registry, uint32_t name) {
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registryListener = {global, globalRemove};
+static const struct wl_registry_listener registryListener = {global, keyStepsGlobalRemoved};
 
 static struct zwp_virtual_keyboard_v1* keyboard;
 static struct xkb_keymap* keymap;
@@ -84,15 +79,9 @@ static xkb_keycode_t keyCode(const char* key) {
     return code == XKB_KEYCODE_INVALID ? 0 : code;
 }
 
-/// One word: a key pressed (+KEY) or let go (-KEY), or a wait (@MS); 0 when done.
+/// One word: a key pressed (+KEY) or let go (-KEY); 0 when done.
 static int type(struct wl_display* display, const char* word) {
-    if (word[0] == '@') {
-        if (wl_display_roundtrip(display) < 0) return 1;
-        const long ms = strtol(word + 1, NULL, 10);
-        struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
-        nanosleep(&pause, NULL);
-        return 0;
-    }
+    (void)display;
     const xkb_keycode_t code = word[0] == '+' || word[0] == '-' ? keyCode(word + 1) : 0;
     if (!code) {
         fprintf(stderr, "sway_keys: expected +KEY, -KEY or @MS, got %s\n", word);
@@ -133,14 +122,7 @@ int main(int argc, char** argv) {
     keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
     if (giveKeymap(argv[1]) != 0) return 1;
     int result = wl_display_roundtrip(display) < 0;
-    char line[4096];
-    while (result == 0 && fgets(line, sizeof line, stdin)) {
-        for (char* word = strtok(line, " \t\n"); word && result == 0; word = strtok(NULL, " \t\n"))
-            result = type(display, word);
-        if (result == 0 && wl_display_roundtrip(display) < 0) result = 1;
-        if (result == 0) printf("done\n");
-        fflush(stdout);
-    }
+    if (result == 0) result = keyStepsFromInput(display, type);
     zwp_virtual_keyboard_v1_destroy(keyboard);
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
