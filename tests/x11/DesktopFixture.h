@@ -535,6 +535,14 @@ protected:
     /// manager puts the frame's corner at the place asked for and draws its title bar and
     /// borders around the client's size, a few pixels a side and a title bar's height.
     void expectFramePlaced(const std::string& title, int x, int y, int width, int height) {
+        // Some window managers (fluxbox) put the frame at the screen's corner first and
+        // move it where the client asked a moment later: the place is waited for.
+        waitFor(
+            [&] {
+                const std::optional<Rect> f = frameOf(title);
+                return f && f->x == x && f->y == y;
+            },
+            5);
         const std::optional<Rect> frame = frameOf(title);
         ASSERT_TRUE(frame) << title << " is not in the window list:\n" << describeWindows();
         std::ostringstream seen;
