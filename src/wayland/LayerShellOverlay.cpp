@@ -1,7 +1,6 @@
 #include "wayland/LayerShellOverlay.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kivrel {
 
@@ -105,9 +104,11 @@ void LayerShellOverlay::show(std::size_t keyboardOutput) {
         ShmBuffer* buffer = drawn != drawn_.end() ? drawn->second : nullptr;
         // The surface that holds the keyboard stays mapped, empty where nothing is drawn;
         // so do all of them while they take the clicks.
-        if (!buffer && (keyboard || clicks_)) buffer = blankBuffer(*surface);
+        const bool holds = keyboard && !keyboardLent_;
         if (buffer)
-            surface->show(*buffer, keyboard && !keyboardLent_);
+            surface->show(*buffer, holds);
+        else if (keyboard || clicks_)
+            surface->showEmpty(holds);
         else if (surface->mapped())
             emptied.push_back(&surface->output());
     }
@@ -125,15 +126,6 @@ void LayerShellOverlay::lendKeyboard(bool lent) {
     connection_->flush();
 }
 
-ShmBuffer* LayerShellOverlay::blankBuffer(LayerSurface& surface) {
-    if (!surface.configured()) connection_->roundtrip();
-    ShmBuffer* buffer = surface.freeBuffer();
-    if (buffer)
-        std::memset(buffer->pixels(), 0,
-                    static_cast<std::size_t>(buffer->stride()) * buffer->height());
-    return buffer;
-}
-
 void LayerShellOverlay::watch(Handler handler) {
     // Every output shows a surface of nothing where none shows yet, and all of them take
     // the clicks, which therefore reach no window.
@@ -144,8 +136,7 @@ void LayerShellOverlay::watch(Handler handler) {
     for (const WaylandOutput* output : placedOutputs()) {
         LayerSurface& surface = surfaceOn(*output);
         surface.takeClicks(takesClicks());
-        if (surface.mapped()) continue;
-        if (ShmBuffer* blank = blankBuffer(surface)) surface.show(*blank, false);
+        if (!surface.mapped()) surface.showEmpty(false);
     }
     connection_->flush();
 }

@@ -59,8 +59,6 @@ private:
     void renew(const WaylandOutput& output);
     /// Whether the surfaces take the clicks now: watched, and no panel of the agent's runs.
     bool takesClicks() const { return clicks_ && !keyboardLent_; }
-    /// A picture of nothing for a surface that shows without anything drawn on it.
-    ShmBuffer* blankBuffer(LayerSurface& surface);
 
     std::unique_ptr<WaylandConnection> connection_;
     std::unique_ptr<WaylandKeyboard> keyboard_;

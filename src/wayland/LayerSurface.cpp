@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -120,6 +121,21 @@ void LayerSurface::show(ShmBuffer& buffer, bool keyboard) {
     wl_surface_commit(surface_);
     buffer.attached();
     mapped_ = true;
+    empty_ = false;
+}
+
+void LayerSurface::showEmpty(bool keyboard) {
+    if (mapped_ && empty_) {
+        holdKeyboard(keyboard);
+        return;
+    }
+    // A surface made a moment ago waits for the compositor's configure.
+    if (!configured()) connection_.roundtrip();
+    ShmBuffer* buffer = freeBuffer();
+    if (!buffer) return;
+    std::memset(buffer->pixels(), 0, static_cast<std::size_t>(buffer->stride()) * buffer->height());
+    show(*buffer, keyboard);
+    empty_ = true;
 }
 
 void LayerSurface::takeClicks(bool takes) {

@@ -42,6 +42,9 @@ public:
     ShmBuffer* freeBuffer();
     /// Shows the picture, with the keyboard or without.
     void show(ShmBuffer& buffer, bool keyboard);
+    /// Shows nothing, mapped (to hold the keyboard or take clicks); a surface that shows
+    /// nothing already is left as it is, so that no picture is drawn or sent again.
+    void showEmpty(bool keyboard);
     /// Takes the keyboard or lets it go, the picture as it is.
     void holdKeyboard(bool keyboard);
     /// Whether the pointer's clicks on it reach the agent rather than the windows below;
@@ -68,6 +71,7 @@ private:
     bool clicks_ = false;
     bool clicksSet_ = false;
     bool mapped_ = false;
+    bool empty_ = false;  // mapped with a picture of nothing
     bool closed_ = false;
 };
 
