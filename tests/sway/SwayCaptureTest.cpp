@@ -8,7 +8,6 @@
 #include <iomanip>
 
 #include "SwayDesktop.h"
-#include "linux/PpmImage.h"
 
 namespace kivrel::test {
 namespace {
@@ -73,13 +72,7 @@ protected:
         const fs::path ppm = folder_ / "decoded.ppm";
         Process convert({"convert", png.string(), "ppm:" + ppm.string()}, folder_ / "convert.out");
         if (convert.join() != 0) return {};
-        const std::optional<ArgbImage> image = PpmImage::read(readFile(ppm));
-        if (!image) return {};
-        Picture p;
-        p.width = image->width();
-        p.height = image->height();
-        for (std::uint32_t pixel : image->pixels()) p.pixels.push_back(pixel & 0xFFFFFF);
-        return p;
+        return Picture::of(PpmImage::read(readFile(ppm)));
     }
 
     /// The pixels the last `untilPixel` saw, in turn.

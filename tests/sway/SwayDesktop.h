@@ -21,6 +21,7 @@
 #include "../common/FileWaits.h"
 #include "../common/Process.h"
 #include "linux/FilePreferences.h"
+#include "linux/PpmImage.h"
 #include "model/SelectionMoves.h"
 #include "model/TBXWindowArray.h"
 #include "sway/SwayIpc.h"
@@ -36,6 +37,16 @@ struct Picture {
     int width = 0, height = 0;
     double scale = 1;
     std::vector<std::uint32_t> pixels;
+
+    /// A decoded picture's pixels without their alpha; an empty picture for none.
+    static Picture of(const std::optional<ArgbImage>& image) {
+        Picture p;
+        if (!image) return p;
+        p.width = image->width();
+        p.height = image->height();
+        for (std::uint32_t pixel : image->pixels()) p.pixels.push_back(pixel & 0xFFFFFF);
+        return p;
+    }
 
     /// A pixel; black outside the picture.
     std::uint32_t at(int x, int y) const {
@@ -383,24 +394,13 @@ protected:
     Picture screenshot() {
         const fs::path file = folder_ / "shot.ppm";
         Process grim({"grim", "-t", "ppm", file.string()}, folder_ / "grim.out");
-        Picture p;
-        if (grim.join() != 0) return p;
-        std::ifstream in(file, std::ios::binary);
-        std::string magic;
-        int maxValue = 0;
-        in >> magic >> p.width >> p.height >> maxValue;
+        if (grim.join() != 0) return {};
+        Picture p = Picture::of(PpmImage::read(readFile(file)));
+        if (p.width == 0) return p;
         float layoutWidth = 0;
         for (const SwayOutput& o : windows_->outputs())
             layoutWidth = std::max(layoutWidth, o.logical.x + o.logical.width);
         p.scale = layoutWidth > 0 ? p.width / layoutWidth : 1;
-        in.get();
-        if (magic != "P6" || maxValue != 255) return {};
-        p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
-        for (std::uint32_t& pixel : p.pixels) {
-            unsigned char rgb[3];
-            in.read(reinterpret_cast<char*>(rgb), 3);
-            pixel = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
-        }
         return p;
     }
 
